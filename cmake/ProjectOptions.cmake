@@ -1,0 +1,41 @@
+# Warnings, text encoding and platform flags for the project's own targets.
+
+# The program's texts are Windows-1251 bytes; sources stay UTF-8. clang has no other
+# execution character set, so its builds (the fuzzer) keep UTF-8 texts.
+set(REPAIRVELD_CP1251 OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(REPAIRVELD_CP1251 ON)
+endif()
+
+if(WIN32)
+    set(REPAIRVELD_PLATFORM win32)
+else()
+    set(REPAIRVELD_PLATFORM posix)
+endif()
+
+function(repairveld_target_options target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    if(REPAIRVELD_CP1251)
+        target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP1251)
+    endif()
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    if(WIN32)
+        target_compile_definitions(${target} PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX
+                                   _WIN32_WINNT=0x0501 WINVER=0x0501)
+    endif()
+endfunction()
+
+if(WIN32)
+    # No MinGW runtime DLLs beside the program.
+    add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# Sanitizer builds: REPAIRVELD_SANITIZE=address,undefined or thread.
+set(REPAIRVELD_SANITIZE "" CACHE STRING "Sanitizers for the whole build")
+if(REPAIRVELD_SANITIZE)
+    add_compile_options(-fsanitize=${REPAIRVELD_SANITIZE} -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=${REPAIRVELD_SANITIZE})
+    if(REPAIRVELD_SANITIZE MATCHES "undefined")
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+endif()

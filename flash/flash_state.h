@@ -1,0 +1,61 @@
+// The state that one repair run shares between the user-interface thread and the worker
+// that runs the boot exchange. There is one in the process (TheFlashState()).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "flash/run_sync.h"
+#include "serial/serial_port.h"
+
+// One segment of the repair image in memory: a heap block of exactly size bytes.
+struct ImageSegment {
+    uint8_t* buffer = nullptr;
+    int32_t size = 0;
+};
+
+constexpr int kSegmentCount = 3;
+constexpr size_t kPortNameSize = 200;
+// Room for a whole path on every platform: a path that does not fit is refused, never cut.
+constexpr size_t kPathTextSize = 1024;
+constexpr size_t kRunTextSize = 4096;
+
+struct FlashState {
+    PortHandle m_hPort = kInvalidPortHandle;
+    ImageSegment Segments[kSegmentCount];  // segments 1, 2 and 3
+    char PortName[kPortNameSize] = {};
+    char ExeFolder[kPathTextSize] = {};
+    char ImagePath[kPathTextSize] = {};
+
+    int32_t StageTotal = 0;
+    int32_t StageCount = 0;
+    int32_t ChunkTotal = 0;
+    int32_t ChunkCount = 0;
+
+    char Transcript[kRunTextSize] = {};
+    char ErrorText[kRunTextSize] = {};
+    uint32_t TranscriptShown = 0;
+
+    EventHandle EvProgress = nullptr;
+    EventHandle EvSuccess = nullptr;
+    EventHandle EvFailure = nullptr;
+    EventHandle EvTranscript = nullptr;
+    EventHandle EvPowerKeyAsk = nullptr;
+    EventHandle EvPowerKeyDone = nullptr;
+    StateLockType StateLock;
+
+    // Set under StateLock when the run stops waiting for the worker's final event (a failed
+    // wait): the worker then ends at its next step instead of going on with the exchange.
+    bool AbandonRequested = false;
+};
+
+FlashState& TheFlashState();
+
+// Sets one event of the state inside StateLock.
+void SignalEvent(FlashState& state, EventHandle event);
+
+// Appends text to Transcript inside StateLock.
+void AppendTranscript(FlashState& state, const char* text);
+
+// Frees the three segment buffers, in order, and zeroes their sizes.
+void FreeSegments(FlashState& state);
