@@ -22,5 +22,4 @@ enum class ImageLoadResult { Loaded, NotOpened, Failed };
 ImageLoadResult LoadRepairImage(FlashState& state, const char* exeFolder, MessageSink& report);
 
 // The same for an image at a path given whole.
-ImageLoadResult LoadRepairImageFile(FlashState& state, const char* imagePath,
-                                    MessageSink& report);
+ImageLoadResult LoadRepairImageFile(FlashState& state, const char* imagePath, MessageSink& report);

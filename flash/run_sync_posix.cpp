@@ -1,1 +1,175 @@
-// placeholder
+// POSIX events, lock, sleep and worker threads with the semantics of their Win32
+// counterparts: auto-reset events; a wait on several returns the lowest signalled index and
+// consumes only that one.
+#include "flash/run_sync.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// All events share one mutex and one condition variable, so that a wait on several events
+// is a single predicate over their flags.
+std::mutex& EventMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& EventChanged() {
+    static std::condition_variable changed;
+    return changed;
+}
+
+constexpr uint32_t kEventMagic = 0x45564e54u;  // marks a live event
+constexpr uint32_t kInvalidHandleError = 6;    // the Win32 code for an invalid handle
+
+struct PosixEvent {
+    uint32_t magic = kEventMagic;
+    bool signalled = false;
+};
+
+thread_local uint32_t lastError = 0;
+
+PosixEvent* LiveEvent(EventHandle handle) {
+    auto* event = static_cast<PosixEvent*>(handle);
+    if (event == nullptr || event->magic != kEventMagic) {
+        lastError = kInvalidHandleError;
+        return nullptr;
+    }
+    return event;
+}
+
+bool StoreSignal(EventHandle handle, bool signalled) {
+    std::lock_guard<std::mutex> hold(EventMutex());
+    PosixEvent* event = LiveEvent(handle);
+    if (event == nullptr) {
+        return false;
+    }
+    event->signalled = signalled;
+    if (signalled) {
+        EventChanged().notify_all();
+    }
+    return true;
+}
+
+}  // namespace
+
+EventHandle CreateAutoResetEvent() {
+    return new (std::nothrow) PosixEvent;
+}
+
+bool SetEventSignal(EventHandle event) {
+    return StoreSignal(event, true);
+}
+
+bool ResetEventSignal(EventHandle event) {
+    return StoreSignal(event, false);
+}
+
+void CloseEvent(EventHandle handle) {
+    std::lock_guard<std::mutex> hold(EventMutex());
+    PosixEvent* event = LiveEvent(handle);
+    if (event != nullptr) {
+        event->magic = 0;
+        delete event;
+    }
+}
+
+uint32_t WaitForAnyEvent(const EventHandle* events, uint32_t count) {
+    std::unique_lock<std::mutex> hold(EventMutex());
+    if (count == 0) {
+        lastError = 87;  // invalid parameter
+        return kWaitFailed;
+    }
+    for (;;) {
+        for (uint32_t index = 0; index < count; ++index) {
+            PosixEvent* event = LiveEvent(events[index]);
+            if (event == nullptr) {
+                return kWaitFailed;
+            }
+            if (event->signalled) {
+                event->signalled = false;
+                return index;
+            }
+        }
+        EventChanged().wait(hold);
+    }
+}
+
+uint32_t WaitForEvent(EventHandle event) {
+    return WaitForAnyEvent(&event, 1);
+}
+
+uint32_t LastSyncError() {
+    return lastError;
+}
+
+void SleepMilliseconds(uint32_t milliseconds) {
+    timespec pause{static_cast<time_t>(milliseconds / 1000),
+                   static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+bool StateLockType::Initialize() {
+    impl_ = new (std::nothrow) std::mutex;
+    return impl_ != nullptr;
+}
+
+void StateLockType::Enter() {
+    static_cast<std::mutex*>(impl_)->lock();
+}
+
+void StateLockType::Leave() {
+    static_cast<std::mutex*>(impl_)->unlock();
+}
+
+void StateLockType::Delete() {
+    delete static_cast<std::mutex*>(impl_);
+    impl_ = nullptr;
+}
+
+namespace {
+
+struct ThreadStart {
+    WorkerProcedure procedure;
+    void* argument;
+};
+
+void* RunThread(void* raw) {
+    ThreadStart start = *static_cast<ThreadStart*>(raw);
+    delete static_cast<ThreadStart*>(raw);
+    start.procedure(start.argument);
+    return nullptr;
+}
+
+}  // namespace
+
+WorkerThread StartWorkerThread(WorkerProcedure procedure, void* argument) {
+    auto* start = new (std::nothrow) ThreadStart{procedure, argument};
+    auto* thread = new (std::nothrow) pthread_t;
+    if (start == nullptr || thread == nullptr ||
+        pthread_create(thread, nullptr, RunThread, start) != 0) {
+        delete start;
+        delete thread;
+        return nullptr;
+    }
+    return thread;
+}
+
+void JoinWorkerThread(WorkerThread thread) {
+    auto* handle = static_cast<pthread_t*>(thread);
+    pthread_join(*handle, nullptr);
+    delete handle;
+}
+
+void DetachWorkerThread(WorkerThread thread) {
+    auto* handle = static_cast<pthread_t*>(thread);
+    pthread_detach(*handle);
+    delete handle;
+}
