@@ -1,0 +1,102 @@
+// The port operations of serial/serial_port.h served by ScriptedPort.
+#include "tests/support/scripted_port.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "flash/flash_state.h"
+
+namespace {
+constexpr PortHandle kScriptedHandle = 7;
+}
+
+ScriptedPort& ScriptedPort::Instance() {
+    static ScriptedPort port;
+    return port;
+}
+
+void ScriptedPort::Reset() {
+    *this = ScriptedPort();
+}
+
+void ScriptedPort::AddBytes(const std::string& bytes) {
+    steps_.push_back(Step{bytes});
+}
+
+void ScriptedPort::AddEmptyRead() {
+    steps_.push_back(Step{});
+}
+
+std::string ScriptedPort::WrittenBytes() const {
+    std::string all;
+    for (const WrittenBlock& block : writes_) {
+        all += block.bytes;
+    }
+    return all;
+}
+
+PortHandle ScriptedPort::Open(const char*) {
+    if (failOpen_) {
+        return kInvalidPortHandle;
+    }
+    ++openCount_;
+    return kScriptedHandle;
+}
+
+bool ScriptedPort::Configure(PortHandle port) const {
+    return port == kScriptedHandle && !refuseTimeouts_;
+}
+
+uint32_t ScriptedPort::Read(void* buffer, uint32_t count) {
+    if (next_ >= steps_.size()) {
+        ++emptyReads_;
+        return 0;
+    }
+    Step& step = steps_[next_];
+    const uint32_t served = std::min<uint32_t>(count, static_cast<uint32_t>(step.bytes.size()));
+    std::memcpy(buffer, step.bytes.data(), served);
+    step.bytes.erase(0, served);
+    if (step.bytes.empty()) {
+        ++next_;
+    }
+    if (served == 0) {
+        ++emptyReads_;
+    }
+    return served;
+}
+
+uint32_t ScriptedPort::Write(const void* buffer, uint32_t count) {
+    WrittenBlock block{std::string(static_cast<const char*>(buffer), count), 0, 0, 0};
+    if (watched_ != nullptr) {
+        StateLockHold hold(watched_->StateLock);
+        block.chunkTotal = watched_->ChunkTotal;
+        block.chunkCount = watched_->ChunkCount;
+        block.stageCount = watched_->StageCount;
+    }
+    writes_.push_back(block);
+    return count;
+}
+
+void ScriptedPort::Close() {
+    ++closeCount_;
+}
+
+PortHandle OpenComPort(const char* name) {
+    return ScriptedPort::Instance().Open(name);
+}
+
+bool ConfigureComPort(PortHandle port) {
+    return ScriptedPort::Instance().Configure(port);
+}
+
+uint32_t ReadPort(PortHandle, void* buffer, uint32_t count) {
+    return ScriptedPort::Instance().Read(buffer, count);
+}
+
+uint32_t WritePort(PortHandle, const void* buffer, uint32_t count) {
+    return ScriptedPort::Instance().Write(buffer, count);
+}
+
+void ClosePort(PortHandle) {
+    ScriptedPort::Instance().Close();
+}

@@ -1,0 +1,63 @@
+// A port double for the engine's tests: every read takes the next scripted step (bytes, or
+// an empty read that costs no time), every write is recorded with its boundaries and with
+// the run's counters at that moment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "serial/serial_port.h"
+
+struct FlashState;
+
+struct WrittenBlock {
+    std::string bytes;
+    int32_t chunkTotal;
+    int32_t chunkCount;
+    int32_t stageCount;
+};
+
+class ScriptedPort {
+public:
+    static ScriptedPort& Instance();
+
+    void Reset();
+    // Reads serve these bytes, at most the count asked for per read.
+    void AddBytes(const std::string& bytes);
+    // One read that returns nothing.
+    void AddEmptyRead();
+    // Counters are snapshot from this state at each write (may be null).
+    void WatchState(FlashState* state) { watched_ = state; }
+    void FailOpen(bool fail) { failOpen_ = fail; }
+    void RefuseTimeouts(bool refuse) { refuseTimeouts_ = refuse; }
+
+    const std::vector<WrittenBlock>& Writes() const { return writes_; }
+    std::string WrittenBytes() const;
+    int OpenCount() const { return openCount_; }
+    int CloseCount() const { return closeCount_; }
+    bool IsOpen() const { return openCount_ > closeCount_; }
+    size_t ReadsLeft() const { return steps_.size() - next_; }
+    // Reads that returned nothing, scripted or past the script's end.
+    int EmptyReads() const { return emptyReads_; }
+
+    PortHandle Open(const char* name);
+    bool Configure(PortHandle port) const;
+    uint32_t Read(void* buffer, uint32_t count);
+    uint32_t Write(const void* buffer, uint32_t count);
+    void Close();
+
+private:
+    struct Step {
+        std::string bytes;  // empty: an empty read
+    };
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    std::vector<WrittenBlock> writes_;
+    FlashState* watched_ = nullptr;
+    bool failOpen_ = false;
+    bool refuseTimeouts_ = false;
+    int openCount_ = 0;
+    int closeCount_ = 0;
+    int emptyReads_ = 0;
+};
