@@ -1,1 +1,32 @@
-// placeholder
+// Linux serial device names: port number n stands for /dev/ttyS<n>, /dev/ttyUSB<n> and
+// /dev/ttyACM<n>. REPAIRVELD_DEVICE_DIR, when set, replaces /dev; the tests point it at a
+// folder of links to pseudo-terminals.
+#include "serial/port_names.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
+constexpr int kFamilyCount = static_cast<int>(sizeof(kFamilies) / sizeof(kFamilies[0]));
+
+const char* DeviceDirectory() {
+    const char* directory = std::getenv("REPAIRVELD_DEVICE_DIR");
+    return directory != nullptr && directory[0] != '\0' ? directory : "/dev";
+}
+
+}  // namespace
+
+int PortNameFamilyCount() {
+    return kFamilyCount;
+}
+
+bool FormatPortName(int number, int family, char* buffer, size_t size) {
+    if (family < 0 || family >= kFamilyCount) {
+        return false;
+    }
+    const int length =
+        std::snprintf(buffer, size, "%s/%s%d", DeviceDirectory(), kFamilies[family], number);
+    return length >= 0 && static_cast<size_t>(length) < size;
+}
