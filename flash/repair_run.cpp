@@ -42,6 +42,11 @@ private:
     void StopWorker();
     void CloseSyncObjects();
 
+    void SetOutcome(RunOutcome outcome) {
+        if (options_.outcome != nullptr) {
+            *options_.outcome = outcome;
+        }
+    }
     void Log(const char* text) { window_.AppendLog(text); }
     void Show(const char* text) { window_.ShowMessage(text); }
     void ShowThenLog(const char* text) {
@@ -57,6 +62,7 @@ private:
 };
 
 int RepairRun::Execute() {
+    SetOutcome(RunOutcome::EndedBeforeWorker);
     Log("Enter Flash Bootloader\r\n");
     window_.ClearLog();
     state_.TranscriptShown = 0;
@@ -233,7 +239,7 @@ void RepairRun::CopyNewTranscript() {
 }
 
 void RepairRun::AnswerPowerKey() {
-    Show("Отпустите клавишу POWER и SA2");
+    window_.ShowKeyPrompt("Отпустите клавишу POWER и SA2");
     StateLockHold hold(state_.StateLock);
     SetEventSignal(state_.EvPowerKeyDone);
     ResetEventSignal(state_.EvPowerKeyAsk);
@@ -249,6 +255,7 @@ int RepairRun::EndWithOutcome(const char* outcome, bool failed) {
     state_.StateLock.Enter();
     state_.StateLock.Leave();
     DetachWorkerThread(worker_);
+    SetOutcome(failed ? RunOutcome::Failed : RunOutcome::Succeeded);
     ReleaseRunResources(state_, window_);
     ResetEventSignal(failed ? state_.EvFailure : state_.EvSuccess);
     CloseSyncObjects();
@@ -274,6 +281,7 @@ void RepairRun::StopWorker() {
         SetEventSignal(state_.EvPowerKeyDone);
     }
     JoinWorkerThread(worker_);
+    SetOutcome(RunOutcome::WaitAbandoned);
 }
 
 void RepairRun::CloseSyncObjects() {

@@ -23,7 +23,13 @@ public:
     // Bar range 0..upper and position.
     virtual void SetBarRange(ProgressBar bar, int32_t upper) = 0;
     virtual void SetBarPosition(ProgressBar bar, int32_t position) = 0;
+    // The key prompt, answered when this returns: a message box unless the window knows a
+    // better way to ask.
+    virtual void ShowKeyPrompt(const char* text) { ShowMessage(text); }
 };
+
+// How a run ended, for callers that report it further (the command line's exit status).
+enum class RunOutcome { EndedBeforeWorker, Succeeded, Failed, WaitAbandoned };
 
 // The platform services a run uses, replaceable so that every end of a run can be reached.
 struct RunPlatform {
@@ -42,6 +48,8 @@ struct RunOptions {
     // Set: the image is loaded from this path instead of the folder's image_repair.bin.
     const char* imagePath = nullptr;
     RunPlatform platform = DefaultRunPlatform();
+    // Set: receives how the run ended.
+    RunOutcome* outcome = nullptr;
 };
 
 // -1 when the run ended before the worker started, 0 once the wait loop has ended.

@@ -1,0 +1,94 @@
+#include "cli/command_line.h"
+
+#include <cstring>
+
+#include "flash/flash_state.h"
+
+const char kUsageText[] =
+    "Usage: repairveld --port NAME [--image FILE] [--yes]\n"
+    "       repairveld --list\n"
+    "Repair the boot loader of a terminal's board over a serial port.\n"
+    "\n"
+    "  -p, --port NAME    serial port the board is attached to (as --list shows it,\n"
+    "                     e.g. /dev/ttyUSB0, or COM3 and \\\\.\\COM12 on Windows)\n"
+    "  -i, --image FILE   repair image to send (default: image_repair.bin in the\n"
+    "                     folder of this program)\n"
+    "  -y, --yes          answer the key prompt at once (unattended stations);\n"
+    "                     without it the run waits for Enter when the board asks\n"
+    "                     the operator to release the POWER and SA2 keys\n"
+    "  -l, --list         list the serial ports that can be opened, and exit\n"
+    "  -h, --help         show this help, and exit\n"
+    "  -V, --version      show the version, and exit\n"
+    "\n"
+    "Standard output carries the run's log, one entry a line, in UTF-8. Messages\n"
+    "meant for the operator go to standard error; when standard error is a terminal,\n"
+    "the stage and chunk progress bars are drawn there in place.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the board was repaired\n"
+    "  1  the run ended any other way (see the log and the message)\n"
+    "  2  the command line was not understood\n";
+
+namespace {
+
+bool Is(const char* argument, const char* shortName, const char* longName) {
+    return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
+}
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
+bool TakeValue(int argc, char** argv, int& index, const char* longName, const char*& value,
+               std::string& error) {
+    const char* argument = argv[index];
+    const size_t length = std::strlen(longName);
+    if (std::strncmp(argument, longName, length) == 0 && argument[length] == '=') {
+        value = argument + length + 1;
+        return true;
+    }
+    if (index + 1 >= argc) {
+        error = std::string("option ") + argument + " needs a value";
+        return false;
+    }
+    value = argv[++index];
+    return true;
+}
+
+bool StartsWith(const char* argument, const char* prefix) {
+    return std::strncmp(argument, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
+    for (int index = 1; index < argc; ++index) {
+        const char* argument = argv[index];
+        if (Is(argument, "-h", "--help")) {
+            line.action = CommandLine::Action::Help;
+            return true;
+        }
+        if (Is(argument, "-V", "--version")) {
+            line.action = CommandLine::Action::Version;
+        } else if (Is(argument, "-l", "--list")) {
+            line.action = CommandLine::Action::List;
+        } else if (Is(argument, "-y", "--yes")) {
+            line.yes = true;
+        } else if (Is(argument, "-p", "--port") || StartsWith(argument, "--port=")) {
+            if (!TakeValue(argc, argv, index, "--port", line.port, error))
+                return false;
+        } else if (Is(argument, "-i", "--image") || StartsWith(argument, "--image=")) {
+            if (!TakeValue(argc, argv, index, "--image", line.image, error))
+                return false;
+        } else {
+            error = std::string("unknown argument '") + argument + "'";
+            return false;
+        }
+    }
+    if (line.port != nullptr && std::strlen(line.port) >= kPortNameSize) {
+        error = "port name too long";
+        return false;
+    }
+    if (line.image != nullptr && std::strlen(line.image) >= kPathTextSize) {
+        error = "image path too long";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+// The options of repairveld.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+    enum class Action { Repair, List, Help, Version };
+    Action action = Action::Repair;
+    const char* port = nullptr;
+    const char* image = nullptr;
+    bool yes = false;
+};
+
+// False with a reason when the arguments are not understood.
+bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error);
+
+extern const char kUsageText[];

@@ -1,0 +1,29 @@
+// UTF-8 output on the Windows console.
+#include "cli/console_text.h"
+
+#include <windows.h>
+#include <io.h>
+
+#include <cstring>
+
+std::string ToUtf8(const char* cp1251) {
+    const int length = static_cast<int>(std::strlen(cp1251));
+    if (length == 0) {
+        return std::string();
+    }
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    const int wideLength = MultiByteToWideChar(1251, 0, cp1251, length, &wide[0], length);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
+
+void PrepareConsole() {
+    SetConsoleOutputCP(CP_UTF8);
+}
