@@ -1,0 +1,28 @@
+// boardsim's command line: the options, their defaults and the --help text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "tools/boardsim/fault_plan.h"
+
+struct BoardOptions {
+    std::string link_path;
+    bool paced = false;
+    int start_delay_ms = 100;
+    int timeout_s = 120;  // 0: no limit, here and below
+    int key_timeout_s = 0;
+    int open_timeout_s = 0;
+    std::string save_dir;
+    bool check_sizes = false;
+    std::array<uint32_t, 3> expected_sizes = {0, 0, 0};
+    FaultPlan faults;
+};
+
+enum class ParseOutcome { kRun, kHelp, kBadUsage };
+
+// On kBadUsage `error` says why; it is empty when the option reader has already said so.
+ParseOutcome ParseBoardOptions(int argc, char** argv, BoardOptions& options, std::string& error);
+
+const char* BoardUsageText();

@@ -1,0 +1,119 @@
+// boardsim: the terminal board's boot monitor, simulated on a pseudo-terminal for the
+// repair tool's end-to-end tests and demonstrations. See BoardUsageText() for its use.
+#include <cstdio>
+#include <string>
+
+#include "tools/boardsim/board_exit.h"
+#include "tools/boardsim/board_options.h"
+#include "tools/boardsim/board_pty.h"
+#include "tools/boardsim/board_report.h"
+#include "tools/boardsim/board_session.h"
+#include "tools/boardsim/host_line.h"
+#include "tools/boardsim/segment_files.h"
+
+namespace {
+
+const char* ExitWords(BoardExit exit) {
+    switch (exit) {
+        case kExitCompleted:
+            return "the host completed the exchange";
+        case kExitProtocolBroken:
+            return "the host broke the protocol";
+        case kExitBadUsage:
+            return "bad usage";
+        case kExitFaultObserved:
+            return "stopped at the injected fault as expected";
+        case kExitTimeoutOrHangup:
+            return "time-out or hang-up";
+        case kExitLocalFailure:
+            return "local failure";
+    }
+    return "";
+}
+
+std::string SizeText(const BoardSession& session) {
+    std::string text;
+    for (int segment = 1; segment <= kSegmentCount; ++segment) {
+        const std::optional<uint32_t>& size = session.AnnouncedSize(segment);
+        text += segment > 1 ? ", " : "";
+        text += size ? std::to_string(*size) : "-";
+    }
+    return text;
+}
+
+void ReportSummary(BoardReport& report, const BoardSession& session, const HostLine& line,
+                   BoardExit exit) {
+    report.Line(
+        "summary: %s; %d of %d prompts sent; segment sizes %s; %llu bytes sent, "
+        "%llu received; exit %d",
+        ExitWords(exit), session.PromptsSent(), kPromptCount, SizeText(session).c_str(),
+        static_cast<unsigned long long>(line.BytesSent()),
+        static_cast<unsigned long long>(line.BytesReceived()), static_cast<int>(exit));
+}
+
+// A port scan opens the port and closes it again at once; the exchange waits for a host
+// that keeps it open.
+BoardExit AwaitHost(BoardPty& pty, const BoardOptions& options, BoardReport& report) {
+    Deadline deadline = DeadlineAfterSeconds(options.open_timeout_s);
+    for (;;) {
+        switch (pty.WaitForHostOpen(deadline, options.start_delay_ms)) {
+            case PtyStatus::kOk:
+                report.Line("the host opened the port");
+                return kExitCompleted;
+            case PtyStatus::kHangup:
+                report.Line("the host opened the port and closed it again; waiting");
+                break;
+            case PtyStatus::kTimeout:
+            case PtyStatus::kFailure:
+                report.Line("the host did not open the port within %d s", options.open_timeout_s);
+                return kExitTimeoutOrHangup;
+        }
+    }
+}
+
+int RunBoard(const BoardOptions& options) {
+    BoardReport report;
+    BoardPty pty;
+    std::string error;
+    bool ready = (options.save_dir.empty() || PrepareSaveDir(options.save_dir, error)) &&
+                 pty.Open(error) &&
+                 (options.link_path.empty() || pty.MakeLink(options.link_path, error));
+    if (!ready) {
+        report.Line("%s", error.c_str());
+        return kExitLocalFailure;
+    }
+    std::printf("PTY %s\n", pty.SlavePath().c_str());
+    std::fflush(stdout);
+    report.Line("waiting for the host to open %s%s%s", pty.SlavePath().c_str(),
+                options.link_path.empty() ? "" : " or ", options.link_path.c_str());
+
+    HostLine line(pty, options.paced);
+    BoardSession session(line, options, report);
+    BoardExit exit = AwaitHost(pty, options, report);
+    if (exit == kExitCompleted) {
+        exit = session.Run();
+    }
+    ReportSummary(report, session, line, exit);
+    return exit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BoardOptions options;
+    std::string error;
+    switch (ParseBoardOptions(argc, argv, options, error)) {
+        case ParseOutcome::kHelp:
+            std::fputs(BoardUsageText(), stdout);
+            return kExitCompleted;
+        case ParseOutcome::kBadUsage:
+            if (!error.empty()) {
+                std::fprintf(stderr, "boardsim: %s\n", error.c_str());
+            }
+            std::fputs("Try 'boardsim --help' for more information.\n", stderr);
+            return kExitBadUsage;
+        case ParseOutcome::kRun:
+            break;
+    }
+    return RunBoard(options);
+}
