@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds every preset and runs every test: the suites of the three Linux builds, the
+# Windows builds' compile and program-file checks, the suites and the window under Wine,
+# and a bounded fuzzing run of the image reader. Installs what is missing first.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh || exit 1
+
+jobs=${JOBS:-2}
+steps_passed=0
+steps_failed=0
+failed_steps=()
+tests_passed=0
+tests_failed=0
+
+step() {
+    local name=$1
+    shift
+    echo
+    echo "=== $name"
+    if "$@"; then
+        steps_passed=$((steps_passed + 1))
+    else
+        steps_failed=$((steps_failed + 1))
+        failed_steps+=("$name")
+        echo "=== $name: FAILED"
+    fi
+}
+
+build() {
+    local preset=$1
+    local log="build/$preset.log"
+    cmake --preset "$preset" >"$log" 2>&1 || { cat "$log"; return 1; }
+    cmake --build --preset "$preset" -j "$jobs" >>"$log" 2>&1 || { tail -n 60 "$log"; return 1; }
+    echo "built $preset"
+}
+
+# Runs a preset's tests and adds their counts to the totals.
+run_ctest() {
+    local preset=$1
+    local output
+    output=$(ctest --preset "$preset" --timeout 900 2>&1)
+    local status=$?
+    echo "$output" | tail -n 40
+    local summary
+    summary=$(echo "$output" | grep -E 'tests passed, [0-9]+ tests? failed out of' | tail -n 1)
+    if [ -n "$summary" ]; then
+        local failed total
+        failed=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+        total=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/')
+        tests_passed=$((tests_passed + total - failed))
+        tests_failed=$((tests_failed + failed))
+    fi
+    return $status
+}
+
+mkdir -p build
+for preset in linux linux-asan linux-tsan; do
+    step "build $preset" build "$preset"
+    step "test $preset" run_ctest "$preset"
+done
+for preset in win32 win64; do
+    step "build $preset" build "$preset"
+done
+
+step "program file of the 32-bit build" scripts/check-win32-pe.sh build/win32/app/RepairVELDLoader.exe
+step "tests under Wine" scripts/test-wine.sh
+step "fuzzing the image reader" scripts/fuzz-image.sh
+
+echo
+if [ "$steps_failed" -gt 0 ]; then
+    echo "failed steps: ${failed_steps[*]}"
+fi
+echo "steps: $steps_passed passed, $steps_failed failed"
+echo "ctest: $tests_passed passed, $tests_failed failed"
+[ "$steps_failed" -eq 0 ]
