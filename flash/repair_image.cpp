@@ -83,7 +83,8 @@ void ReportOpenFailure(MessageSink& report, const char* head, const char* tail) 
 }
 
 // Sizes are signed 32-bit in the format, so files of 2 GiB and more are refused here, before
-// any allocation. Only the bytes actually read count as the file's content.
+// any allocation. Only the bytes actually read count as the file's content: a short read
+// makes a short file, never a segment of zero bytes that the file did not hold.
 bool ReadWholeFile(std::FILE* file, MessageSink& report, const ImageMemory& memory,
                    FileContent& content) {
     char text[kTextSize];
@@ -101,7 +102,6 @@ bool ReadWholeFile(std::FILE* file, MessageSink& report, const ImageMemory& memo
         Report(report, Order::ShownThenLogged, text);
         return false;
     }
-    std::memset(bytes, 0, size);
     content.bytes = static_cast<uint8_t*>(bytes);
     content.size = static_cast<uint32_t>(std::fread(bytes, 1, size, file));
     return true;

@@ -23,10 +23,6 @@ const std::string& ImageFilePath() {
     return path;
 }
 
-void RemoveImageFile() {
-    std::remove(ImageFilePath().c_str());
-}
-
 void WriteImageFile(const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(ImageFilePath().c_str(), "wb");
     if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
@@ -78,13 +74,13 @@ void ReleaseSegments(FlashState& state) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int removeAtExit = std::atexit(RemoveImageFile);
-    (void)removeAtExit;
     WriteImageFile(data, size);
-
     static FlashState state;
     DiscardingSink sink;
-    if (LoadRepairImageFile(state, ImageFilePath().c_str(), sink) == ImageLoadResult::Loaded) {
+    const ImageLoadResult result = LoadRepairImageFile(state, ImageFilePath().c_str(), sink);
+    // libFuzzer ends without running exit handlers: no file is left behind between inputs.
+    std::remove(ImageFilePath().c_str());
+    if (result == ImageLoadResult::Loaded) {
         CheckLoaded(state, data, size);
         ReleaseSegments(state);
     }

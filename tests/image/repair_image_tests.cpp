@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,8 +84,9 @@ class ImageFileTest : public testing::Test {
 protected:
     void SetUp() override {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("repairveld-image-") + test->test_suite_name() + "-" + test->name();
+        // Unique per process: builds of several presets may run these tests at once.
+        std::string name = "repairveld-image-" + std::to_string(std::random_device()()) + "-" +
+                           test->test_suite_name() + "-" + test->name();
         for (char& c : name) {
             if (c == '/') {
                 c = '-';
