@@ -81,22 +81,29 @@ TEST_F(PortOnLine, ReadOnSilentLineEndsAtTotalTimeout) {
 }
 
 // The gap timer starts with the first byte: a burst that comes well after the read began
-// is still received, and the read ends about 5 ms after its last byte.
-TEST_F(PortOnLine, BurstEndsReadFiveMsAfterItsLastByte) {
+// is still received, and the read ends about 5 ms after the burst's last byte, when the
+// board pauses; what comes after the pause is the next read's.
+TEST_F(PortOnLine, BoardsPauseEndsReadFiveMsAfterTheLastByte) {
     ASSERT_TRUE(ConfigureComPort(port_));
     const std::string burst = "0123456789abcdefghijABCDEFGHIJ";
+    const std::string after_pause = "after the pause";
+    constexpr int kPauseMs = 100;
     Clock::time_point sent_at;
     std::thread board([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(kSendDelayMs));
         sent_at = Clock::now();
         line_->SendFromFar(burst);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+        line_->SendFromFar(after_pause);
     });
     const std::string got = Read(200);
     const Clock::time_point returned_at = Clock::now();
+    const std::string next = Read(200);
     board.join();
     EXPECT_EQ(got, burst);
     EXPECT_GE(MsBetween(sent_at, returned_at), 5 - kEarlyMs);
     EXPECT_LE(MsBetween(sent_at, returned_at), 5 + kLateMs);
+    EXPECT_EQ(next, after_pause);
 }
 
 TEST_F(PortOnLine, ReadEndsAtItsCountAndKeepsTheRest) {
@@ -130,6 +137,9 @@ TEST_F(PortOnLine, EveryByteValuePassesUnchangedBothWays) {
 }
 
 TEST_F(PortOnLine, OpenPortDoesNotOpenTwice) {
+    if (!line_->WhyNoExclusiveOpen().empty()) {
+        GTEST_SKIP() << line_->WhyNoExclusiveOpen();
+    }
     const PortHandle second = OpenComPort(line_->NearName().c_str());
     EXPECT_EQ(second, kInvalidPortHandle);
     if (second != kInvalidPortHandle) {

@@ -13,6 +13,9 @@ public:
     virtual void SendFromFar(const std::string& bytes) = 0;
     // What has reached the far end within timeout_ms, up to count bytes.
     virtual std::string ReceiveAtFar(size_t count, int timeout_ms) = 0;
+    // Why this line cannot show that a second open of the near end is refused; empty when
+    // it can.
+    virtual std::string WhyNoExclusiveOpen() const { return std::string(); }
 };
 
 // This platform's line. Null when there is none: *why says what is missing and *skip whether
