@@ -10,7 +10,8 @@ using PortHandle = intptr_t;
 constexpr PortHandle kInvalidPortHandle = -1;
 
 // Opens an existing device for reading and writing, exclusively; kInvalidPortHandle when it
-// does not exist or another program holds it. Configures nothing and discards nothing.
+// does not exist or another program holds it. Sets no line settings and discards nothing:
+// bytes that arrive from the open on wait, unchanged, for the first ReadPort.
 PortHandle OpenComPort(const char* name);
 
 // 115200 8N1, raw, no flow control; then the read time-outs (5 ms between bytes, 2 ms per
