@@ -167,7 +167,9 @@ Options:
                          there is replaced); the link is removed at exit
   --paced              pace both directions at the line rate of 115200 8N1
                          (11520 bytes/s); without it bytes pass as fast as the
-                         pseudo-terminal takes them
+                         pseudo-terminal takes them. The pseudo-terminal holds
+                         about 20 KB, so a host's writes can end up to some
+                         1.8 s before the paced board has taken their bytes
   --start-delay MS     wait MS milliseconds after the host has opened the slave
                          before the first byte (default 100)
   --timeout SEC        limit on each step's wait for the host's bytes, and on

@@ -1,6 +1,7 @@
 // boardsim: the terminal board's boot monitor, simulated on a pseudo-terminal for the
 // repair tool's end-to-end tests and demonstrations. See BoardUsageText() for its use.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tools/boardsim/board_exit.h"
@@ -52,14 +53,15 @@ void ReportSummary(BoardReport& report, const BoardSession& session, const HostL
 }
 
 // A port scan opens the port and closes it again at once; the exchange waits for a host
-// that keeps it open.
-BoardExit AwaitHost(BoardPty& pty, const BoardOptions& options, BoardReport& report) {
+// that keeps it open. Empty once one does, else the exit status.
+std::optional<BoardExit> AwaitHost(BoardPty& pty, const BoardOptions& options,
+                                   BoardReport& report) {
     Deadline deadline = DeadlineAfterSeconds(options.open_timeout_s);
     for (;;) {
         switch (pty.WaitForHostOpen(deadline, options.start_delay_ms)) {
             case PtyStatus::kOk:
                 report.Line("the host opened the port");
-                return kExitCompleted;
+                return std::nullopt;
             case PtyStatus::kHangup:
                 report.Line("the host opened the port and closed it again; waiting");
                 break;
@@ -89,10 +91,8 @@ int RunBoard(const BoardOptions& options) {
 
     HostLine line(pty, options.paced);
     BoardSession session(line, options, report);
-    BoardExit exit = AwaitHost(pty, options, report);
-    if (exit == kExitCompleted) {
-        exit = session.Run();
-    }
+    std::optional<BoardExit> not_opened = AwaitHost(pty, options, report);
+    BoardExit exit = not_opened ? *not_opened : session.Run();
     ReportSummary(report, session, line, exit);
     return exit;
 }
