@@ -1,5 +1,6 @@
 #include "tools/boardsim/board_session.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "tools/boardsim/arg_text.h"
