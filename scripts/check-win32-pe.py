@@ -60,6 +60,24 @@ VERSION_FIELDS_PRESENT = ("CompanyName", "LegalCopyright", "ProductName")
 ICON_IMAGES = [(48, 4), (32, 4), (24, 4), (16, 4), (48, 8), (32, 8), (24, 8), (16, 8),
                (256, 32), (48, 32), (32, 32), (24, 32), (16, 32)]
 
+# Functions of later systems than Windows 5.1 that the compiler's runtime libraries are known
+# to call: an import of one of them keeps the program from starting on Windows 5.1.
+LATER_SYSTEM_FUNCTIONS = {
+    "GetTickCount64", "GetSystemTimePreciseAsFileTime", "InitializeConditionVariable",
+    "SleepConditionVariableCS", "SleepConditionVariableSRW", "WakeConditionVariable",
+    "WakeAllConditionVariable", "InitializeSRWLock", "AcquireSRWLockExclusive",
+    "AcquireSRWLockShared", "ReleaseSRWLockExclusive", "ReleaseSRWLockShared",
+    "TryAcquireSRWLockExclusive", "TryAcquireSRWLockShared", "InitOnceExecuteOnce",
+    "InitOnceBeginInitialize", "InitOnceComplete", "InitializeCriticalSectionEx",
+    "CreateEventExA", "CreateEventExW", "CreateMutexExW", "CreateSemaphoreExW",
+    "WaitOnAddress", "WakeByAddressSingle", "WakeByAddressAll", "FlsAlloc", "FlsFree",
+    "FlsGetValue", "FlsSetValue", "GetThreadId", "GetCurrentProcessorNumber",
+    "GetFinalPathNameByHandleW", "GetFileInformationByHandleEx", "SetFileInformationByHandle",
+    "CancelIoEx", "CreateSymbolicLinkW", "CreateFile2", "LCMapStringEx", "CompareStringEx",
+    "GetLocaleInfoEx", "GetUserDefaultLocaleName", "QueryFullProcessImageNameW",
+    "GetErrorMode", "SetThreadErrorMode", "RegGetValueW", "RegGetValueA",
+}
+
 CONTROL_CLASS_ORDINALS = {0x80: "button", 0x81: "edit", 0x82: "static", 0x83: "listbox",
                           0x84: "scrollbar", 0x85: "combobox"}
 
@@ -99,16 +117,29 @@ class PeImage:
         start = self.offset(rva)
         return self.data[start:self.data.index(b"\0", start)].decode("latin-1")
 
-    def imported_dlls(self):
+    def imports(self):
+        """{DLL name: [function names]} (functions imported by ordinal as "#n")."""
         rva = self.directories[1][0]
-        names = []
+        width, ordinal_flag = (4, 0x80000000) if self.magic == 0x10B else (8, 1 << 63)
+        found = {}
         while rva:
             descriptor = struct.unpack_from("<IIIII", self.data, self.offset(rva))
             if not any(descriptor):
                 break
-            names.append(self.c_string(descriptor[3]))
+            functions = found.setdefault(self.c_string(descriptor[3]), [])
+            thunk = descriptor[0] or descriptor[4]
+            while True:
+                entry = int.from_bytes(self.data[self.offset(thunk):self.offset(thunk) + width],
+                                       "little")
+                if entry == 0:
+                    break
+                if entry & ordinal_flag:
+                    functions.append("#%d" % (entry & 0xFFFF))
+                else:
+                    functions.append(self.c_string(entry + 2))
+                thunk += width
             rva += 20
-        return names
+        return found
 
     def resources(self):
         """{(type, name, language): bytes}; names and types are numbers or strings."""
@@ -242,10 +273,14 @@ def check_header(check, image):
 
 
 def check_imports(check, image):
-    dlls = [name.lower() for name in image.imported_dlls()]
+    imports = image.imports()
+    dlls = [name.lower() for name in imports]
     check.true("imports KERNEL32.dll", "kernel32.dll" in dlls)
     for name in dlls:
         check.true("imported DLL %s is not one of the system's" % name, name in SYSTEM_DLLS)
+    later = sorted(f for functions in imports.values() for f in functions
+                   if f in LATER_SYSTEM_FUNCTIONS)
+    check.equal("imported functions that Windows 5.1 lacks", later, [])
 
 
 def check_dialogs(check, resources):

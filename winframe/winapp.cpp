@@ -52,9 +52,10 @@ CWinApp* AfxGetApp() {
     return theApplication;
 }
 
-const std::wstring& AfxGetAppName() {
-    static const std::wstring name = FileNameWithoutExtension(OwnModulePath());
-    return name;
+// Worked out on each call: a function-local static would bring in the C++ runtime's
+// thread-safe initialisation, whose thread library needs a later Windows than 5.1.
+std::wstring AfxGetAppName() {
+    return FileNameWithoutExtension(OwnModulePath());
 }
 
 int AfxMessageBox(const wchar_t* lpszText, UINT nType) {

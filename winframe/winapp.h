@@ -27,7 +27,7 @@ public:
 CWinApp* AfxGetApp();
 
 // The executable's file name without its extension: the caption of every message box.
-const std::wstring& AfxGetAppName();
+std::wstring AfxGetAppName();
 
 // The application's message box: modal over the main window (disabled while it is open),
 // the application's name as caption; without an icon in nType, the exclamation icon.
