@@ -252,8 +252,9 @@ int RepairRun::EndWithOutcome(const char* outcome, bool failed) {
     if (failed) {
         Log(state_.ErrorText);
     }
-    state_.StateLock.Enter();
-    state_.StateLock.Leave();
+    // The pass through the lock also brings the bars up to date: a progress signal dropped
+    // by the reset before a wait would otherwise leave them short of the last stage.
+    ShowProgress();
     DetachWorkerThread(worker_);
     SetOutcome(failed ? RunOutcome::Failed : RunOutcome::Succeeded);
     ReleaseRunResources(state_, window_);
