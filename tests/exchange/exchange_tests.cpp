@@ -10,19 +10,10 @@
 
 #include "flash/boot_exchange.h"
 #include "flash/flash_state.h"
+#include "tests/support/exchange_texts.h"
 #include "tests/support/scripted_port.h"
 
 namespace {
-
-const char kPrompts[] = "55RXottZO";
-
-std::string LittleEndian(uint32_t value) {
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes += static_cast<char>((value >> shift) & 0xFF);
-    }
-    return bytes;
-}
 
 std::string SegmentBytes(int32_t size, int seed) {
     std::string bytes;
@@ -30,19 +21,6 @@ std::string SegmentBytes(int32_t size, int seed) {
         bytes += static_cast<char>((i * 7 + seed * 31) & 0xFF);
     }
     return bytes;
-}
-
-std::string FullTranscript(int32_t s1, int32_t s2, int32_t s3) {
-    auto size = [](int32_t value) { return "Sending size = " + std::to_string(value) + "\r\n"; };
-    return "Found '5'\r\nSending 'A'\r\nFound '5'\r\nSending 'U3'\r\nFound 'R'\r\n"
-           "Sending start adress = 0\r\n" +
-           size(s1) +
-           "Sending First Loader\r\nFound 'X'\r\nSending 'p'\r\n"
-           "Sending start adress = 80000004\r\n" +
-           size(s2) +
-           "Found 'o'\r\nFound 't'\r\nFound 't'\r\nSending 'FILL'\r\n"
-           "Sending start adress = 80000004\r\n" +
-           size(s3) + "Found 'Z'\r\nFound 'O'\r\n";
 }
 
 class ExchangeTest : public ::testing::Test {
@@ -111,7 +89,7 @@ protected:
 
 TEST_F(ExchangeTest, CompleteRunWritesTheProtocolAndLeavesTheWholeTranscript) {
     LoadSegments(1234, 0, 250);
-    ScriptPrompts(kPrompts);
+    ScriptPrompts(kBoardPrompts);
     RunWithKeyAnswered();
 
     EXPECT_EQ(state_.Transcript, FullTranscript(1234, 0, 250));
@@ -142,7 +120,7 @@ class SegmentWritesTest : public ExchangeTest, public ::testing::WithParamInterf
 TEST_P(SegmentWritesTest, SegmentGoesInHundredByteChunksAndOneShorterWrite) {
     const SegmentCase& param = GetParam();
     LoadSegments(0, param.size, 0);
-    ScriptPrompts(kPrompts);
+    ScriptPrompts(kBoardPrompts);
     RunWithKeyAnswered();
 
     const std::vector<WrittenBlock>& writes = ScriptedPort::Instance().Writes();
@@ -224,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExchangeTest, NoiseBeforeTheFirstPromptIsDroppedWithoutSpendingTheBudget) {
     LoadSegments(0, 0, 0);
     ScriptedPort::Instance().AddBytes("BOOT ROM v1\r\n\x00\xFF");
-    ScriptPrompts(kPrompts);
+    ScriptPrompts(kBoardPrompts);
     RunWithKeyAnswered();
 
     EXPECT_EQ(state_.Transcript, FullTranscript(0, 0, 0));
@@ -254,7 +232,7 @@ TEST_F(ExchangeTest, FailureReplacesTheEarlierReason) {
 // the key prompt, stop at the final event.
 TEST_F(ExchangeTest, EventsArriveInOrderAndTheKeyPromptHoldsTheExchange) {
     LoadSegments(1000, 500, 250);
-    ScriptPrompts(kPrompts);
+    ScriptPrompts(kBoardPrompts);
     std::thread worker([this] { RunBootExchange(state_); });
 
     const EventHandle handles[] = {state_.EvProgress, state_.EvSuccess, state_.EvFailure,

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "flash/repair_run.h"
+#include "tests/support/exchange_texts.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/test_window.h"
 
@@ -18,30 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kPrompts[] = "55RXottZO";
-
 std::string Record(int32_t number, const std::string& bytes) {
     std::string record;
     const uint32_t fields[] = {static_cast<uint32_t>(number), static_cast<uint32_t>(bytes.size())};
     for (uint32_t field : fields) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            record += static_cast<char>((field >> shift) & 0xFF);
-        }
+        record += LittleEndian(field);
     }
     return record + bytes;
-}
-
-std::string Transcript(int32_t s1, int32_t s2, int32_t s3) {
-    auto size = [](int32_t value) { return "Sending size = " + std::to_string(value) + "\r\n"; };
-    return "Found '5'\r\nSending 'A'\r\nFound '5'\r\nSending 'U3'\r\nFound 'R'\r\n"
-           "Sending start adress = 0\r\n" +
-           size(s1) +
-           "Sending First Loader\r\nFound 'X'\r\nSending 'p'\r\n"
-           "Sending start adress = 80000004\r\n" +
-           size(s2) +
-           "Found 'o'\r\nFound 't'\r\nFound 't'\r\nSending 'FILL'\r\n"
-           "Sending start adress = 80000004\r\n" +
-           size(s3) + "Found 'Z'\r\nFound 'O'\r\n";
 }
 
 // The platform with one service replaced: statics, since the hooks are plain functions.
@@ -102,7 +86,7 @@ std::string PreparedLog(int32_t s1, int32_t s2, int32_t s3) {
 
 TEST_F(RepairRunTest, SuccessLogsEveryStepAndTheTranscriptTwice) {
     WriteGoodImage(250, 1000, 37);
-    ScriptedPort::Instance().AddBytes(kPrompts);
+    ScriptedPort::Instance().AddBytes(kBoardPrompts);
     int keyPromptWrites = -1;
     window_.onMessage = [&](const std::string& text) {
         if (text == "Отпустите клавишу POWER и SA2") {
@@ -112,7 +96,7 @@ TEST_F(RepairRunTest, SuccessLogsEveryStepAndTheTranscriptTwice) {
 
     EXPECT_EQ(RepairLoader(window_, options_), 0);
 
-    const std::string transcript = Transcript(250, 1000, 37);
+    const std::string transcript = FullTranscript(250, 1000, 37);
     EXPECT_EQ(window_.actions.front(), "log:Enter Flash Bootloader\r\n");
     EXPECT_EQ(window_.actions[1], "clear");
     // The transcript copied piece by piece during the run, then once more whole.
@@ -283,7 +267,7 @@ TEST_F(RepairRunTest, ExecutableNameInsideAFolderNameCutsThePathThere) {
 
 TEST_F(RepairRunTest, FailedWaitReleasesOnlyAfterTheWorkerHasStopped) {
     WriteGoodImage(100, 100, 100);
-    ScriptedPort::Instance().AddBytes(kPrompts);
+    ScriptedPort::Instance().AddBytes(kBoardPrompts);
     // The wait fails when the worker has asked the key question: it is then blocked on the
     // operator's answer, which never comes.
     waitOverride = [](const EventHandle*, uint32_t, uint32_t result) {
@@ -304,7 +288,7 @@ TEST_F(RepairRunTest, FailedWaitReleasesOnlyAfterTheWorkerHasStopped) {
 
 TEST_F(RepairRunTest, UnexpectedWaitResultLogsTranscriptThenTheResult) {
     WriteGoodImage(0, 0, 0);
-    ScriptedPort::Instance().AddBytes(kPrompts);
+    ScriptedPort::Instance().AddBytes(kBoardPrompts);
     waitOverride = [](const EventHandle*, uint32_t, uint32_t result) {
         return result == 3 ? 0x80u : result;  // the first transcript signal comes back wrong
     };
@@ -328,12 +312,12 @@ TEST_F(RepairRunTest, SecondRunStartsAfreshAndKeepsTheEarlierReasonUntilItFails)
     EXPECT_EQ(std::string(TheFlashState().ErrorText), "Timeout error\r\n");
 
     ScriptedPort::Instance().Reset();
-    ScriptedPort::Instance().AddBytes(kPrompts);
+    ScriptedPort::Instance().AddBytes(kBoardPrompts);
     TestWindow second;
     second.selectedPort = "COM3";
     EXPECT_EQ(RepairLoader(second, options_), 0);
-    EXPECT_EQ(second.Log(), PreparedLog(0, 0, 0) + Transcript(0, 0, 0) + Transcript(0, 0, 0) +
-                                "Закрыли порт\r\n");
+    EXPECT_EQ(second.Log(), PreparedLog(0, 0, 0) + FullTranscript(0, 0, 0) +
+                                FullTranscript(0, 0, 0) + "Закрыли порт\r\n");
     EXPECT_EQ(std::string(TheFlashState().ErrorText), "Timeout error\r\n");
 }
 
