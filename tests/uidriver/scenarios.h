@@ -1,0 +1,55 @@
+// The operator's scenarios against the running program, played in the order main() gives.
+// Each returns false when the program is in no state for the next one.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/uidriver/app_process.h"
+#include "tests/uidriver/expected_log.h"
+#include "tests/uidriver/operator_report.h"
+#include "tests/uidriver/snapshot.h"
+
+struct DriverOptions {
+    std::wstring app_path;
+    std::wstring board_port;   // a board that completes the exchange
+    std::wstring silent_port;  // a board that sends nothing in place of prompt silent_prompt
+    int silent_prompt = 6;
+    ImageSizes sizes;
+    std::wstring snapshot_dir;
+};
+
+class OperatorSession {
+public:
+    OperatorSession(const DriverOptions& options, OperatorReport& report);
+
+    bool OpenProgram();
+    bool RunWithoutPort();
+    bool RunWithBoard();
+    bool RunWithSilentBoard();
+    bool AboutBox();
+    bool EscapeCloses();
+
+private:
+    HWND Control(int id) const { return GetDlgItem(main_, id); }
+    bool ProgramRunning();
+    bool ReadLog(std::vector<std::wstring>* log);
+    bool SelectPort(const std::wstring& port);
+    bool StartRun(const std::wstring& what);
+    HWND WaitForMessageBox(DWORD timeout_ms, const std::wstring& what);
+    void CheckMessageBox(HWND box, const std::wstring& text);
+    bool CloseDialog(HWND dialog, const std::wstring& what);
+    bool AnswerKeyPrompt(const RunLogShape& shape, bool take_snapshot);
+    void CheckRunLog(const std::wstring& what, const RunLogShape& shape,
+                     std::vector<std::wstring>* log);
+    void CheckBar(int id, const std::wstring& what, int upper, int position);
+    bool EndRun(HWND outcome, const std::vector<std::wstring>& log_in_box);
+
+    const DriverOptions& options_;
+    OperatorReport& report_;
+    AppProcess app_;
+    SnapshotPoints snapshots_;
+    HWND main_ = nullptr;
+};
