@@ -1,0 +1,212 @@
+#!/bin/bash
+# The Windows builds' tests under Wine, on a virtual X display:
+#  1. the cross-built GoogleTest suites of the win64 build (ctest), the Win32 port layer on
+#     two COM ports that Wine maps to a pair of pseudo-terminals joined by socat;
+#  2. end to end: RepairVELDLoader.exe with the board's ports played by tools/boardsim (one
+#     complete board, one that falls silent), driven by tests/uidriver like an operator; the
+#     segments that the board received are compared with the image.
+#   scripts/test-wine.sh [WIN64_BUILD_DIR [LINUX_BUILD_DIR]]
+# The folders default to build/win64 and build/linux; each is configured with its preset
+# when it is not yet, and brought up to date. Screenshots of a run and of the About box go to
+# WIN64_BUILD_DIR/screenshot-run.png and screenshot-about.png. REPAIRVELD_WINE_PARTS picks
+# the parts: "suites", "end-to-end" or both (the default).
+# Debian packages: wine wine64 xvfb socat imagemagick, and the build's own.
+set -u
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+# shellcheck source=scripts/wine-env.sh
+. "$here/wine-env.sh"
+wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$@"
+
+win_build=$(realpath -m "${1:-$root/build/win64}")
+linux_build=$(realpath -m "${2:-$root/build/linux}")
+work=$win_build/wine-test
+
+# Segment sizes: no multiple of 100, so every segment ends with a short chunk.
+image_sizes=2500,30000,12345
+silent_prompt=6
+
+background_pids=()
+failures=()
+
+cleanup() {
+    local pid
+    for pid in "${background_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wine_env_cleanup
+    for pid in "${background_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+say() {
+    printf '== %s\n' "$*"
+}
+
+fail() {
+    printf 'FAIL: %s\n' "$*"
+    failures+=("$*")
+}
+
+build_preset() {
+    local preset=$1 dir=$2
+    shift 2
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        (cd "$root" && cmake --preset "$preset" -B "$dir" >/dev/null) || return 1
+    fi
+    cmake --build "$dir" -j2 "$@" >"$work-$preset-build.log" 2>&1 ||
+        { tail -40 "$work-$preset-build.log"; return 1; }
+}
+
+# Waits up to `seconds` for every path to exist.
+wait_for_paths() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10)) path
+    for path in "$@"; do
+        while [ ! -e "$path" ]; do
+            tries=$((tries - 1))
+            [ $tries -gt 0 ] || return 1
+            sleep 0.1
+        done
+    done
+}
+
+# Waits up to `seconds` for a background process to end; exit_status is then its exit
+# status, or "running" when it has not ended.
+wait_for_exit() {
+    local pid=$1 seconds=$2
+    local tries=$((seconds * 10))
+    while kill -0 "$pid" 2>/dev/null && [ $tries -gt 0 ]; do
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+    exit_status=running
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        exit_status=$?
+    fi
+}
+
+# Two pseudo-terminals joined back to back, reachable through the links `a` and `b`.
+start_pty_pair() {
+    local a=$1 b=$2
+    socat pty,raw,echo=0,link="$a" pty,raw,echo=0,link="$b" 2>>"$work/socat.log" &
+    background_pids+=($!)
+    wait_for_paths 10 "$a" "$b"
+}
+
+# The driver marks a moment with NAME.ready in the snapshot folder; the screen is taken
+# and NAME.ready becomes NAME.done.
+serve_snapshots() {
+    local folder=$1 ready name
+    while :; do
+        for ready in "$folder"/*.ready; do
+            [ -e "$ready" ] || continue
+            name=$(basename "$ready" .ready)
+            import -window root -display "$DISPLAY" "$win_build/$name.png" \
+                2>>"$work/import.log" || true
+            mv "$ready" "$folder/$name.done"
+        done
+        sleep 0.2
+    done
+}
+
+run_suites() {
+    say "GoogleTest suites under Wine (ctest --test-dir $win_build)"
+    start_pty_pair "$work/comA" "$work/comB" || { fail "socat pty pair did not start"; return; }
+    wine_map_com_ports "COM23=$work/comA" "COM24=$work/comB"
+    REPAIRVELD_TEST_COM_A='\\.\COM23' REPAIRVELD_TEST_COM_B='\\.\COM24' \
+        ctest --test-dir "$win_build" --output-on-failure --timeout 600 ||
+        fail "ctest under Wine"
+}
+
+start_board() {
+    local link=$1 name=$2
+    shift 2
+    "$linux_build/tools/boardsim/boardsim" --link "$link" --open-timeout 600 --timeout 60 \
+        --key-timeout 300 "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    background_pids+=($!)
+    last_board_pid=$!
+}
+
+compare_segments() {
+    local k
+    for k in 1 2 3; do
+        cmp -s "$work/sent/segment$k.bin" "$work/received/segment$k.bin" ||
+            fail "segment $k received by the board differs from the image"
+    done
+}
+
+run_end_to_end() {
+    say "End to end: RepairVELDLoader.exe under Wine, driven by uidriver"
+    local app_dir=$work/app
+    mkdir -p "$app_dir" "$work/snapshots" "$work/sent"
+    cp "$win_build/app/RepairVELDLoader.exe" "$win_build/tests/uidriver/uidriver.exe" \
+        "$app_dir/" || { fail "RepairVELDLoader.exe or uidriver.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 7 \
+        --segment-dir "$work/sent" "$app_dir/image_repair.bin" ||
+        { fail "make_image"; return; }
+
+    local board_pid silent_pid
+    start_board "$work/board" board --save-dir "$work/received" --expect-sizes "$image_sizes"
+    board_pid=$last_board_pid
+    start_board "$work/silent" silent --silent-at "$silent_prompt"
+    silent_pid=$last_board_pid
+    # A third, idle port with a low number: the sorted port list then differs from the
+    # order of the scan.
+    start_pty_pair "$work/spare" "$work/spare-peer" &&
+        wait_for_paths 10 "$work/board" "$work/silent" ||
+        { fail "the boards' pseudo-terminals did not appear"; return; }
+    wine_map_com_ports "COM5=$work/spare" "COM21=$work/board" "COM22=$work/silent"
+
+    serve_snapshots "$work/snapshots" &
+    background_pids+=($!)
+    timeout 900 env LC_ALL="$WINE_LOCALE" "$WINE64" "$app_dir/uidriver.exe" \
+        --app "$(wine_windows_path "$app_dir/RepairVELDLoader.exe")" \
+        --board-port '\\.\COM21' --silent-port '\\.\COM22' --silent-at "$silent_prompt" \
+        --sizes "$image_sizes" --snapshot-dir "$(wine_windows_path "$work/snapshots")" ||
+        fail "uidriver"
+
+    wait_for_exit "$board_pid" 30
+    [ "$exit_status" = 0 ] ||
+        { fail "boardsim (complete board) ended with $exit_status"; cat "$work/board.err"; }
+    wait_for_exit "$silent_pid" 30
+    [ "$exit_status" = 3 ] ||
+        { fail "boardsim (silent board) ended with $exit_status"; cat "$work/silent.err"; }
+    compare_segments
+    local picture
+    for picture in screenshot-run screenshot-about; do
+        [ -s "$win_build/$picture.png" ] || fail "no $picture.png"
+    done
+}
+
+mkdir -p "$(dirname "$work")"
+say "Building $win_build and the board's tools in $linux_build"
+build_preset win64 "$win_build" || { echo "FAIL: win64 build"; exit 1; }
+build_preset linux "$linux_build" --target boardsim make_image ||
+    { echo "FAIL: boardsim and make_image build"; exit 1; }
+rm -rf "$work" "$win_build"/screenshot-*.png
+mkdir -p "$work"
+
+wine_env_setup "$win_build"
+unset DISPLAY
+wine_start_xvfb
+wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
+# A server of this prefix started elsewhere would see the real /dev: begin with a new one.
+wine_restart_server
+
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end}
+case " $parts " in *" suites "*) run_suites ;; esac
+case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
+
+if [ ${#failures[@]} -eq 0 ]; then
+    say "All Wine tests passed"
+    exit 0
+fi
+say "${#failures[@]} failure(s):"
+printf '   %s\n' "${failures[@]}"
+exit 1

@@ -1,0 +1,179 @@
+# Environment for running the Windows builds under Wine; sourced by wine-run.sh and
+# test-wine.sh. It gives a private 64-bit Wine prefix per build folder, a virtual X display,
+# the map from COM port numbers to pseudo-terminals, and a private view of /dev in which the
+# machine's own serial ports (/dev/ttyS*, ttyS0 is the system console) are /dev/null.
+#
+# Functions:
+#   wine_hide_system_serial_ports "$0" "$@"  re-runs the calling script in a private mount
+#                                             namespace with /dev/ttyS* masked (call first)
+#   wine_env_setup BUILD_DIR                  exports the Wine variables, creates the prefix
+#   wine_start_xvfb                           starts Xvfb on a free display unless DISPLAY is set
+#   wine_use_virtual_desktop                  windows in a desktop window with Wine's frames
+#   wine_restart_server                       a new, lasting server for the prefix
+#   wine_map_com_ports COMn=PATH ...          the complete COM map of the prefix, then restart
+#   wine_exec PROGRAM [ARGUMENTS...]          runs a program with wine64
+#   wine_windows_path PATH                    prints the Z: path of a Unix path
+#   wine_env_cleanup                          stops Wine and the Xvfb started here
+# Callers with an EXIT trap of their own call wine_env_cleanup from it.
+
+WINE_ENV_XVFB_PID=""
+
+wine_env_die() {
+    echo "wine-env: $*" >&2
+    exit 2
+}
+
+wine_find_tools() {
+    local candidate
+    WINE64=""
+    for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" \
+        "$(command -v wine || true)"; do
+        if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+            WINE64=$candidate
+            break
+        fi
+    done
+    [ -n "$WINE64" ] || wine_env_die "no wine64 (Debian packages wine, wine64)"
+    local server=""
+    for candidate in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver \
+        "$(command -v wineserver || true)"; do
+        if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+            server=$candidate
+            break
+        fi
+    done
+    [ -n "$server" ] || wine_env_die "no wineserver (Debian package wine64)"
+    export WINE64 WINESERVER=$server
+}
+
+# Wine maps every /dev/ttyS* it finds to a COM number of its own, and the program probes
+# COM1 to COM254 at start. In a private mount namespace those device files are /dev/null, so
+# nothing run from here can open or configure the real ports. Without namespaces (no
+# privilege for unshare) the run goes on unmasked and says so.
+wine_hide_system_serial_ports() {
+    case "${REPAIRVELD_TTYS_HIDDEN:-}" in
+    done) return 0 ;;
+    namespace)
+        local device
+        for device in /dev/ttyS*; do
+            [ -e "$device" ] || continue
+            mount --bind /dev/null "$device" ||
+                wine_env_die "cannot mask $device in the private namespace"
+        done
+        export REPAIRVELD_TTYS_HIDDEN=done
+        return 0
+        ;;
+    esac
+    local script=$1
+    shift
+    local how
+    for how in "--mount" "--user --map-root-user --mount"; do
+        # shellcheck disable=SC2086
+        if unshare $how --propagation private true 2>/dev/null; then
+            # shellcheck disable=SC2086
+            REPAIRVELD_TTYS_HIDDEN=namespace exec unshare $how --propagation private \
+                bash "$script" "$@"
+        fi
+    done
+    echo "wine-env: no private mount namespace; /dev/ttyS* stay visible to Wine" >&2
+    export REPAIRVELD_TTYS_HIDDEN=done
+}
+
+wine_env_setup() {
+    local build_dir=$1
+    [ -d "$build_dir" ] || wine_env_die "no build folder $build_dir"
+    wine_find_tools
+    export WINEPREFIX=${REPAIRVELD_WINEPREFIX:-$(cd "$build_dir" && pwd)/wineprefix}
+    export WINEARCH=win64
+    export WINEDEBUG=${REPAIRVELD_WINEDEBUG:--all}
+    # No Mono or Gecko installer prompts; the programs need neither.
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # The program's texts are Windows-1251: Wine takes its ANSI code page from the locale
+    # (the Unix locale itself need not be installed).
+    WINE_LOCALE=${REPAIRVELD_WINE_LOCALE:-ru_RU.UTF-8}
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        # ctest may start several emulators at once: one of them creates the prefix.
+        mkdir -p "$(dirname "$WINEPREFIX")"
+        (
+            flock -w 600 9 || wine_env_die "time-out waiting for $WINEPREFIX.lock"
+            if [ ! -f "$WINEPREFIX/system.reg" ]; then
+                timeout 300 env LC_ALL="$WINE_LOCALE" "$WINE64" wineboot --init >/dev/null 2>&1 ||
+                    wine_env_die "wineboot failed for $WINEPREFIX"
+                wine_use_virtual_desktop
+                "$WINESERVER" -w
+            fi
+        ) 9>"$WINEPREFIX.lock" || exit 2
+    fi
+}
+
+# Windows open inside one desktop window that Wine draws itself, with frames and captions
+# (Xvfb has no window manager to draw them). Programs without windows do not notice.
+wine_use_virtual_desktop() {
+    wine_exec reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null &&
+        wine_exec reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 \
+            /f >/dev/null
+}
+
+wine_start_xvfb() {
+    [ -z "${DISPLAY:-}" ] || return 0
+    command -v Xvfb >/dev/null || wine_env_die "no Xvfb (Debian package xvfb)"
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    WINE_ENV_XVFB_PID=$!
+    local tries=0
+    while [ ! -s "$number_file" ]; do
+        tries=$((tries + 1))
+        if [ $tries -gt 200 ] || ! kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null; then
+            rm -f "$number_file"
+            wine_env_die "Xvfb did not start"
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+    rm -f "$number_file"
+}
+
+# The prefix's whole COM map: HKLM\Software\Wine\Ports holds exactly the given ports. Wine
+# reads it when its device manager starts, so the server is restarted.
+wine_map_com_ports() {
+    wine_exec reg delete 'HKLM\Software\Wine\Ports' /f >/dev/null 2>&1 || true
+    local mapping
+    for mapping in "$@"; do
+        wine_exec reg add 'HKLM\Software\Wine\Ports' /v "${mapping%%=*}" \
+            /d "${mapping#*=}" /f >/dev/null || wine_env_die "cannot map $mapping"
+    done
+    wine_restart_server
+}
+
+# A new server for the prefix that stays until wine_env_cleanup. Its own messages (a debug
+# build of the server lists every object left when it is killed) go to a log file.
+wine_restart_server() {
+    "$WINESERVER" -k 2>/dev/null || true
+    timeout 60 "$WINESERVER" -w || true
+    "$WINESERVER" -p 2>>"$WINEPREFIX/wineserver.log" ||
+        wine_env_die "wineserver did not start"
+}
+
+# Runs a program with wine64 in the prefix's locale; the exit status is the program's.
+wine_exec() {
+    env LC_ALL="$WINE_LOCALE" "$WINE64" "$@"
+}
+
+wine_windows_path() {
+    local unix_path
+    unix_path=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+    printf 'Z:%s\n' "${unix_path//\//\\}"
+}
+
+wine_env_cleanup() {
+    if [ -n "${WINESERVER:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
+        "$WINESERVER" -k 2>/dev/null || true
+        timeout 30 "$WINESERVER" -w 2>/dev/null || true
+    fi
+    if [ -n "$WINE_ENV_XVFB_PID" ]; then
+        kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+        wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+        WINE_ENV_XVFB_PID=""
+    fi
+}

@@ -1,0 +1,24 @@
+#!/bin/bash
+# Runs one Windows test program under Wine: the cross-compiling emulator of the win64 build
+# (cmake/mingw-x86_64.cmake), so that `ctest --preset win64` runs the cross-built suites.
+#   wine-run.sh PROGRAM.exe [ARGUMENTS...]
+# The prefix is the one of the build folder that holds the program (wine-env.sh); the exit
+# status is the program's. Console programs need no display: without DISPLAY, Wine runs
+# windowless.
+set -u
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/wine-env.sh
+. "$here/wine-env.sh"
+
+[ $# -ge 1 ] || wine_env_die "usage: wine-run.sh PROGRAM.exe [ARGUMENTS...]"
+wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$@"
+
+build_dir=$(cd "$(dirname "$1")" && pwd)
+while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do
+    build_dir=$(dirname "$build_dir")
+done
+[ -f "$build_dir/CMakeCache.txt" ] || wine_env_die "$1 is not inside a CMake build folder"
+
+wine_env_setup "$build_dir"
+wine_exec "$@"
