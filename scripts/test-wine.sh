@@ -91,11 +91,13 @@ wait_for_exit() {
     fi
 }
 
-# Two pseudo-terminals joined back to back, reachable through the links `a` and `b`.
+# Two pseudo-terminals joined back to back, reachable through the links `a` and `b`;
+# pty_pair_pid is socat's.
 start_pty_pair() {
     local a=$1 b=$2
     socat pty,raw,echo=0,link="$a" pty,raw,echo=0,link="$b" 2>>"$work/socat.log" &
-    background_pids+=($!)
+    pty_pair_pid=$!
+    background_pids+=($pty_pair_pid)
     wait_for_paths 10 "$a" "$b"
 }
 
@@ -122,6 +124,7 @@ run_suites() {
     REPAIRVELD_TEST_COM_A='\\.\COM23' REPAIRVELD_TEST_COM_B='\\.\COM24' \
         ctest --test-dir "$win_build" --output-on-failure --timeout 600 ||
         fail "ctest under Wine"
+    kill "$pty_pair_pid" 2>/dev/null || true
 }
 
 start_board() {

@@ -143,6 +143,10 @@ wine_map_com_ports() {
         wine_exec reg add 'HKLM\Software\Wine\Ports' /v "${mapping%%=*}" \
             /d "${mapping#*=}" /f >/dev/null || wine_env_die "cannot map $mapping"
     done
+    "$WINESERVER" -k 2>/dev/null || true
+    timeout 60 "$WINESERVER" -w || true
+    # Wine leaves the links of ports that are no longer mapped; they would still open.
+    rm -f "$WINEPREFIX"/dosdevices/com[0-9]*
     wine_restart_server
 }
 

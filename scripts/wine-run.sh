@@ -21,4 +21,14 @@ done
 [ -f "$build_dir/CMakeCache.txt" ] || wine_env_die "$1 is not inside a CMake build folder"
 
 wine_env_setup "$build_dir"
-wine_exec "$@"
+# The Wine processes that the program starts on the side (services, the desktop) outlive it
+# and keep what it had as standard output; ctest would wait for them on its pipe. So the
+# program writes into files, passed on once it has ended.
+output=$(mktemp)
+errors=$(mktemp)
+wine_exec "$@" >"$output" 2>"$errors"
+status=$?
+cat "$output"
+cat "$errors" >&2
+rm -f "$output" "$errors"
+exit $status

@@ -198,7 +198,8 @@ bool OperatorSession::AnswerKeyPrompt(const RunLogShape& shape, bool take_snapsh
     return CloseDialog(prompt, L"key prompt");
 }
 
-bool OperatorSession::EndRun(HWND outcome, const std::vector<std::wstring>& log_in_box) {
+bool OperatorSession::EndRun(HWND outcome, const std::vector<std::wstring>& log_after,
+                             const std::wstring& what_after) {
     report_.Check(IsWindowEnabled(Control(kRepairButton)) == FALSE,
                   L"the repair button stays disabled while the outcome is shown");
     if (!CloseDialog(outcome, L"outcome")) {
@@ -212,8 +213,7 @@ bool OperatorSession::EndRun(HWND outcome, const std::vector<std::wstring>& log_
     }
     std::vector<std::wstring> log;
     if (ReadLog(&log)) {
-        report_.Check(log == log_in_box, L"the log is unchanged after the outcome box",
-                      JoinEntries(log));
+        report_.Check(log == log_after, what_after, JoinEntries(log));
     }
     return true;
 }
@@ -232,7 +232,7 @@ bool OperatorSession::RunWithoutPort() {
         report_.Check(log.empty(), L"the run cleared the log; the text is logged after the box",
                       JoinEntries(log));
     }
-    return EndRun(box, {kNoPortText});
+    return EndRun(box, {kNoPortText}, L"after the box the log holds the text");
 }
 
 bool OperatorSession::RunWithBoard() {
@@ -262,7 +262,7 @@ bool OperatorSession::RunWithBoard() {
                 &log);
     CheckBar(kStageBar, L"at the end the stage bar", kStages, kStages);
     CheckBar(kChunkBar, L"at the end the chunk bar", options_.sizes.segment[2] / 100, 0);
-    return EndRun(outcome, log);
+    return EndRun(outcome, log, L"the log is unchanged after the outcome box");
 }
 
 bool OperatorSession::RunWithSilentBoard() {
@@ -296,7 +296,7 @@ bool OperatorSession::RunWithSilentBoard() {
     std::vector<std::wstring> log;
     CheckRunLog(L"the log ends with the transcript, \"Timeout error\" and \"Закрыли порт\"", shape,
                 &log);
-    return EndRun(outcome, log);
+    return EndRun(outcome, log, L"the log is unchanged after the outcome box");
 }
 
 bool OperatorSession::AboutBox() {

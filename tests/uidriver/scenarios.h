@@ -45,7 +45,9 @@ private:
     void CheckRunLog(const std::wstring& what, const RunLogShape& shape,
                      std::vector<std::wstring>* log);
     void CheckBar(int id, const std::wstring& what, int upper, int position);
-    bool EndRun(HWND outcome, const std::vector<std::wstring>& log_in_box);
+    // Closes the outcome box; the button comes back and the log then holds `log_after`.
+    bool EndRun(HWND outcome, const std::vector<std::wstring>& log_after,
+                const std::wstring& what_after);
 
     const DriverOptions& options_;
     OperatorReport& report_;
