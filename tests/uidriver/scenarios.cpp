@@ -95,7 +95,8 @@ bool OperatorSession::OpenProgram() {
     std::vector<std::wstring> log;
     std::wstring why;
     if (ReadLog(&log)) {
-        report_.Check(MatchScanLog(log, ports, &why),
+        const bool matched = MatchScanLog(log, ports, &why);
+        report_.Check(matched,
                       L"the log holds the scan: one line per port in probe order, then the count",
                       why + JoinEntries(log));
     }
@@ -148,8 +149,8 @@ void OperatorSession::CheckMessageBox(HWND box, const std::wstring& text) {
     report_.Check(std::wstring(caption) == kBoxCaption,
                   std::wstring(L"the box's caption is \"") + kBoxCaption + L"\"", caption);
     std::wstring shown;
-    report_.Check(ReadText(GetDlgItem(box, kMessageText), &shown) && shown == text,
-                  L"the box says \"" + text + L"\"", shown);
+    const bool read = ReadText(GetDlgItem(box, kMessageText), &shown);
+    report_.Check(read && shown == text, L"the box says \"" + text + L"\"", shown);
     report_.Check(GetWindow(box, GW_OWNER) == main_ && IsWindowEnabled(main_) == FALSE,
                   L"the box is owned by the main window, which is disabled meanwhile");
 }
@@ -168,7 +169,8 @@ void OperatorSession::CheckRunLog(const std::wstring& what, const RunLogShape& s
                                   std::vector<std::wstring>* log) {
     std::wstring why;
     if (ReadLog(log)) {
-        report_.Check(MatchRunLog(*log, shape, &why), what, why + JoinEntries(*log));
+        const bool matched = MatchRunLog(*log, shape, &why);
+        report_.Check(matched, what, why + JoinEntries(*log));
     }
 }
 
