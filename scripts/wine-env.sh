@@ -1,11 +1,12 @@
 # Environment for running the Windows builds under Wine; sourced by wine-run.sh and
 # test-wine.sh. It gives a private 64-bit Wine prefix per build folder, a virtual X display,
 # the map from COM port numbers to pseudo-terminals, and a private view of /dev in which the
-# machine's own serial ports (/dev/ttyS*, ttyS0 is the system console) are /dev/null.
+# machine's own serial ports (/dev/ttyS*: ttyS0 is the system console) are /dev/null.
 #
 # Functions:
 #   wine_hide_system_serial_ports "$0" "$@"  re-runs the calling script in a private mount
-#                                             namespace with /dev/ttyS* masked (call first)
+#                                             namespace with the serial devices masked
+#                                             (call first)
 #   wine_env_setup BUILD_DIR                  exports the Wine variables, creates the prefix
 #   wine_start_xvfb                           starts Xvfb on a free display unless DISPLAY is set
 #   wine_use_virtual_desktop                  windows in a desktop window with Wine's frames
@@ -46,16 +47,17 @@ wine_find_tools() {
     export WINE64 WINESERVER=$server
 }
 
-# Wine maps every /dev/ttyS* it finds to a COM number of its own, and the program probes
-# COM1 to COM254 at start. In a private mount namespace those device files are /dev/null, so
-# nothing run from here can open or configure the real ports. Without namespaces (no
-# privilege for unshare) the run goes on unmasked and says so.
+# Wine maps every serial device it finds (/dev/ttyS*, ttyUSB*, ttyACM*) to a COM number of
+# its own, and the program probes COM1 to COM254 at start. In a private mount namespace those
+# device files are /dev/null, so nothing run from here can open or configure the machine's
+# real ports. Without namespaces (no privilege for unshare) the run goes on unmasked and
+# says so.
 wine_hide_system_serial_ports() {
     case "${REPAIRVELD_TTYS_HIDDEN:-}" in
     done) return 0 ;;
     namespace)
         local device
-        for device in /dev/ttyS*; do
+        for device in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
             [ -e "$device" ] || continue
             mount --bind /dev/null "$device" ||
                 wine_env_die "cannot mask $device in the private namespace"

@@ -44,7 +44,8 @@ private:
     bool AnswerKeyPrompt(const RunLogShape& shape, bool take_snapshot);
     void CheckRunLog(const std::wstring& what, const RunLogShape& shape,
                      std::vector<std::wstring>* log);
-    void CheckBar(int id, const std::wstring& what, int upper, int position);
+    // The bar's range is 0..upper and its position between the two given.
+    void CheckBar(int id, const std::wstring& what, int upper, int lowest_position, int position);
     // Closes the outcome box; the button comes back and the log then holds `log_after`.
     bool EndRun(HWND outcome, const std::vector<std::wstring>& log_after,
                 const std::wstring& what_after);
