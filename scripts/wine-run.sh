@@ -3,8 +3,8 @@
 # (cmake/mingw-x86_64.cmake), so that `ctest --preset win64` runs the cross-built suites.
 #   wine-run.sh PROGRAM.exe [ARGUMENTS...]
 # The prefix is the one of the build folder that holds the program (wine-env.sh); the exit
-# status is the program's. Console programs need no display: without DISPLAY, Wine runs
-# windowless.
+# status is the program's. Programs of one prefix run one at a time. Without DISPLAY the
+# program gets an Xvfb display of its own, and Wine is stopped with it at the end.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,12 +21,21 @@ done
 [ -f "$build_dir/CMakeCache.txt" ] || wine_env_die "$1 is not inside a CMake build folder"
 
 wine_env_setup "$build_dir"
+# ctest -j would otherwise put two programs on one Wine desktop with different displays.
+exec 8>"$WINEPREFIX.run.lock"
+flock -w 3600 8 || wine_env_die "time-out waiting for the other Wine programs of $WINEPREFIX"
+if [ -z "${DISPLAY:-}" ]; then
+    wine_start_xvfb
+    trap wine_env_cleanup EXIT
+fi
+
 # The Wine processes that the program starts on the side (services, the desktop) outlive it
 # and keep what it had as standard output; ctest would wait for them on its pipe. So the
 # program writes into files, passed on once it has ended.
 output=$(mktemp)
 errors=$(mktemp)
-wine_exec "$@" >"$output" 2>"$errors"
+# Wine's side processes must not inherit the lock either.
+wine_exec "$@" >"$output" 2>"$errors" 8>&-
 status=$?
 cat "$output"
 cat "$errors" >&2
