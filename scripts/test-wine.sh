@@ -168,7 +168,7 @@ run_end_to_end() {
 
     serve_snapshots "$work/snapshots" &
     background_pids+=($!)
-    timeout 900 env LC_ALL="$WINE_LOCALE" "$WINE64" "$app_dir/uidriver.exe" \
+    wine_exec_within 900 "$app_dir/uidriver.exe" \
         --app "$(wine_windows_path "$app_dir/RepairVELDLoader.exe")" \
         --board-port '\\.\COM21' --silent-port '\\.\COM22' --silent-at "$silent_prompt" \
         --sizes "$image_sizes" --snapshot-dir "$(wine_windows_path "$work/snapshots")" ||

@@ -13,6 +13,7 @@
 #   wine_restart_server                       a new, lasting server for the prefix
 #   wine_map_com_ports COMn=PATH ...          the complete COM map of the prefix, then restart
 #   wine_exec PROGRAM [ARGUMENTS...]          runs a program with wine64
+#   wine_exec_within SECONDS PROGRAM [...]    the same, with a time-out
 #   wine_windows_path PATH                    prints the Z: path of a Unix path
 #   wine_env_cleanup                          stops Wine and the Xvfb started here
 # Callers with an EXIT trap of their own call wine_env_cleanup from it.
@@ -99,7 +100,7 @@ wine_env_setup() {
         (
             flock -w 600 9 || wine_env_die "time-out waiting for $WINEPREFIX.lock"
             if [ ! -f "$WINEPREFIX/system.reg" ]; then
-                timeout 300 env LC_ALL="$WINE_LOCALE" "$WINE64" wineboot --init >/dev/null 2>&1 ||
+                wine_exec_within 300 wineboot --init >/dev/null 2>&1 ||
                     wine_env_die "wineboot failed for $WINEPREFIX"
                 wine_use_virtual_desktop
                 "$WINESERVER" -w
@@ -111,9 +112,10 @@ wine_env_setup() {
 # Windows open inside one desktop window that Wine draws itself, with frames and captions
 # (Xvfb has no window manager to draw them). Programs without windows do not notice.
 wine_use_virtual_desktop() {
-    wine_exec reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null &&
-        wine_exec reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 \
-            /f >/dev/null
+    wine_exec_within 120 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+        >/dev/null &&
+        wine_exec_within 120 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+            /d 1024x768 /f >/dev/null
 }
 
 wine_start_xvfb() {
@@ -139,10 +141,10 @@ wine_start_xvfb() {
 # The prefix's whole COM map: HKLM\Software\Wine\Ports holds exactly the given ports. Wine
 # reads it when its device manager starts, so the server is restarted.
 wine_map_com_ports() {
-    wine_exec reg delete 'HKLM\Software\Wine\Ports' /f >/dev/null 2>&1 || true
+    wine_exec_within 120 reg delete 'HKLM\Software\Wine\Ports' /f >/dev/null 2>&1 || true
     local mapping
     for mapping in "$@"; do
-        wine_exec reg add 'HKLM\Software\Wine\Ports' /v "${mapping%%=*}" \
+        wine_exec_within 120 reg add 'HKLM\Software\Wine\Ports' /v "${mapping%%=*}" \
             /d "${mapping#*=}" /f >/dev/null || wine_env_die "cannot map $mapping"
     done
     "$WINESERVER" -k 2>/dev/null || true
@@ -164,6 +166,13 @@ wine_restart_server() {
 # Runs a program with wine64 in the prefix's locale; the exit status is the program's.
 wine_exec() {
     env LC_ALL="$WINE_LOCALE" "$WINE64" "$@"
+}
+
+# The same, stopped after SECONDS (exit status 124 then).
+wine_exec_within() {
+    local seconds=$1
+    shift
+    timeout "$seconds" env LC_ALL="$WINE_LOCALE" "$WINE64" "$@"
 }
 
 wine_windows_path() {
