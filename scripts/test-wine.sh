@@ -187,6 +187,12 @@ run_end_to_end() {
     done
 }
 
+missing=""
+for tool in socat:socat import:imagemagick Xvfb:xvfb; do
+    command -v "${tool%%:*}" >/dev/null || missing="$missing ${tool#*:}"
+done
+[ -z "$missing" ] || { echo "FAIL: missing Debian packages:$missing"; exit 1; }
+
 mkdir -p "$(dirname "$work")"
 say "Building $win_build and the board's tools in $linux_build"
 build_preset win64 "$win_build" || { echo "FAIL: win64 build"; exit 1; }
