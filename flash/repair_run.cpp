@@ -238,7 +238,10 @@ void RepairRun::CopyNewTranscript() {
     ResetEventSignal(state_.EvTranscript);
 }
 
+// The bars are brought up to date first: the stage advance that comes with the question may
+// have been dropped by the reset before the wait, and nothing moves them while it is open.
 void RepairRun::AnswerPowerKey() {
+    ShowProgress();
     window_.ShowKeyPrompt("Отпустите клавишу POWER и SA2");
     StateLockHold hold(state_.StateLock);
     SetEventSignal(state_.EvPowerKeyDone);

@@ -88,9 +88,11 @@ TEST_F(RepairRunTest, SuccessLogsEveryStepAndTheTranscriptTwice) {
     WriteGoodImage(250, 1000, 37);
     ScriptedPort::Instance().AddBytes(kBoardPrompts);
     int keyPromptWrites = -1;
+    int32_t stageAtKeyPrompt = -1;
     window_.onMessage = [&](const std::string& text) {
         if (text == "Отпустите клавишу POWER и SA2") {
             keyPromptWrites = static_cast<int>(ScriptedPort::Instance().Writes().size());
+            stageAtKeyPrompt = window_.positions[0];
         }
     };
 
@@ -106,6 +108,7 @@ TEST_F(RepairRunTest, SuccessLogsEveryStepAndTheTranscriptTwice) {
               (std::vector<std::string>{"Отпустите клавишу POWER и SA2", "Прошика ПО ОК"}));
     EXPECT_EQ(window_.actions.back(), "box:Прошика ПО ОК");
     EXPECT_EQ(keyPromptWrites, 2 + 2 + 3);  // 'A', 'U3', address, size, three chunks
+    EXPECT_EQ(stageAtKeyPrompt, 1);
     EXPECT_EQ(window_.ranges[0], 3);
     EXPECT_EQ(window_.positions[0], 3);
     EXPECT_FALSE(ScriptedPort::Instance().IsOpen());

@@ -198,10 +198,9 @@ bool OperatorSession::AnswerKeyPrompt(const RunLogShape& shape, bool take_snapsh
     std::vector<std::wstring> log;
     CheckRunLog(L"at the key prompt the log holds the preparation and the transcript so far", shape,
                 &log);
-    // The stage moves to 1 together with the prompt, but the wait loop drops a progress
-    // signal that comes while it serves the one before; the bar may then lag until the
-    // next signal, after the prompt.
-    CheckBar(kStageBar, L"at the key prompt the stage bar", kStages, 0, 1);
+    // The stage moves to 1 together with the prompt; the run brings the bars up to date
+    // before it asks, even when the wait loop dropped that progress signal.
+    CheckBar(kStageBar, L"at the key prompt the stage bar", kStages, 1, 1);
     if (take_snapshot) {
         report_.Check(snapshots_.Take(L"screenshot-run"), L"screenshot of the run taken");
     }
