@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "tools/make_image/image_content.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 bool PrepareSaveDir(const std::string& dir, std::string& error) {
@@ -20,17 +21,5 @@ bool PrepareSaveDir(const std::string& dir, std::string& error) {
 
 bool SaveSegment(const std::string& dir, int number, const std::vector<uint8_t>& bytes,
                  std::string& error) {
-    std::string path = dir + "/segment" + std::to_string(number) + ".bin";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool written = bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1;
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WriteBytesFile(dir + "/segment" + std::to_string(number) + ".bin", bytes, error);
 }
