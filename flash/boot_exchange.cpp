@@ -204,8 +204,7 @@ void BootExchange::Fail(const char* reason) {
 }
 
 bool BootExchange::Abandoned() {
-    StateLockHold hold(state_.StateLock);
-    return state_.AbandonRequested;
+    return state_.AbandonRequested.load();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // that runs the boot exchange. There is one in the process (TheFlashState()).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,9 +45,9 @@ struct FlashState {
     EventHandle EvPowerKeyDone = nullptr;
     StateLockType StateLock;
 
-    // Set under StateLock when the run stops waiting for the worker's final event (a failed
-    // wait): the worker then ends at its next step instead of going on with the exchange.
-    bool AbandonRequested = false;
+    // Set when the run stops waiting for the worker's final event (a failed wait): the
+    // worker then ends at its next step instead of going on with the exchange.
+    std::atomic<bool> AbandonRequested{false};
 };
 
 FlashState& TheFlashState();

@@ -279,11 +279,8 @@ int RepairRun::EndWithoutWorker(const char* reason) {
 // step (it may be blocked on the key prompt) and outwait it, so that nothing it can still
 // touch is released under it.
 void RepairRun::StopWorker() {
-    {
-        StateLockHold hold(state_.StateLock);
-        state_.AbandonRequested = true;
-        SetEventSignal(state_.EvPowerKeyDone);
-    }
+    state_.AbandonRequested = true;
+    SignalEvent(state_, state_.EvPowerKeyDone);
     JoinWorkerThread(worker_);
     SetOutcome(RunOutcome::WaitAbandoned);
 }
