@@ -13,6 +13,10 @@ packages=(
     socat                                   # linked pseudo-terminals for the port tests
     python3                                 # the icon generator and small test scripts
     clang-format
+    nlohmann-json3-dev                      # JSON for records, events and --list --json
+    nettle-dev                              # SHA-256 of the repair image (libnettle8)
+    libncurses-dev                          # terminfo: the terminal's capabilities
+    tmux                                    # the terminal display read back as a person sees it
 )
 
 missing=()

@@ -1,0 +1,44 @@
+// What the system knows of the device behind a serial port: for USB adapters the vendor and
+// product ids, the texts the adapter reports and the physical socket it sits in, so that
+// identical adapters can be told apart. One implementation per platform (sysfs on Linux,
+// SetupAPI on Windows).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PortIdentity {
+    enum class Kind { Usb, Uart, PseudoTerminal, Other, Unknown };
+
+    std::string name;  // the name the port is opened by: /dev/ttyUSB0, COM3
+    Kind kind = Kind::Unknown;
+    // What the port is, in words: "USB serial adapter", "16550A UART", "pseudo-terminal".
+    std::string description;
+    std::string driver;  // the kernel or Windows driver, where known
+
+    // USB adapters only.
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string manufacturer;
+    std::string product;
+    std::string serialNumber;  // empty when the adapter has none
+    std::string location;      // the USB path, e.g. 1-1.3: stable for a socket of a hub
+
+    // Linux: stable names under /dev/serial/by-id and /dev/serial/by-path, where present.
+    std::string byId;
+    std::string byPath;
+
+    // Windows: as SetupAPI reports them.
+    std::string friendlyName;
+    std::string hardwareId;
+    std::string locationPath;
+};
+
+// Describes the device behind a port name. A name the system does not know gives an
+// identity of kind Unknown with only the name set.
+PortIdentity DescribePort(const std::string& name);
+
+// Every serial port the system knows of, described, in a stable order. Ports that another
+// program holds are left out; nothing is configured or written.
+std::vector<PortIdentity> ListPortIdentities();
