@@ -58,7 +58,6 @@ public:
     explicit ConsolePortList(ConsoleLog& log) : log_(log) {}
 
     void AppendLog(const char* text) override { AppendLogToList(log_, text); }
-    void ShowMessage(const char* text) override { log_.ShowMessage(text); }
     void AddPortEntry(const char*) override {}
 
 private:

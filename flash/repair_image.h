@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "flash/flash_state.h"
-#include "ui/message_sink.h"
+#include "flash/message_sink.h"
 
 constexpr char kImageFileName[] = "image_repair.bin";
 

@@ -8,7 +8,7 @@
 
 #include "flash/flash_state.h"
 #include "flash/run_sync.h"
-#include "ui/message_sink.h"
+#include "flash/message_sink.h"
 
 constexpr char kExecutableName[] = "RepairVELDLoader.exe";
 

@@ -4,13 +4,14 @@
 
 #include <cstddef>
 
-#include "ui/message_sink.h"
-
 constexpr int kPortNumberCount = 255;
 
-// The window's port list, with its log and message box.
-class PortListView : public MessageSink {
+// What the scan needs from its window: the log and the port list.
+class PortListView {
 public:
+    virtual ~PortListView() = default;
+    // Appends a text of CR LF-ended lines to the log.
+    virtual void AppendLog(const char* text) = 0;
     virtual void AddPortEntry(const char* name) = 0;
 };
 

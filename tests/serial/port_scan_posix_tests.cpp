@@ -21,11 +21,9 @@ namespace {
 class RecordingView : public PortListView {
 public:
     void AppendLog(const char* text) override { log.push_back(text); }
-    void ShowMessage(const char* text) override { messages.push_back(text); }
     void AddPortEntry(const char* name) override { entries.push_back(name); }
 
     std::vector<std::string> log;
-    std::vector<std::string> messages;
     std::vector<std::string> entries;
 };
 
@@ -75,7 +73,6 @@ protected:
     RecordingView Scan() {
         RecordingView view;
         ScanComPorts(view);
-        EXPECT_TRUE(view.messages.empty());
         return view;
     }
 

@@ -1,5 +1,5 @@
-// The two ways the program reports to the operator: a line into the log list and a modal
-// message box. The window, the command line and the tests each provide them.
+// The two ways a run reports to the operator: a line into the log and a modal message box.
+// The window, the command line, the station and the tests each provide them.
 #pragma once
 
 class MessageSink {
