@@ -37,7 +37,8 @@ private:
     void SendCommand(const char* line, const void* bytes, uint32_t count);
     void Append(const char* line) { AppendTranscript(state_, line); }
     void Signal(EventHandle event) { SignalEvent(state_, event); }
-    void Fail(const char* reason);
+    // Reports a failure end; false, so that a step can end with it.
+    bool Fail(const char* reason);
     bool Abandoned();
 
     FlashState& state_;
@@ -119,7 +120,7 @@ bool BootExchange::WaitForPrompt(char prompt, int32_t budget, uint32_t pause) {
     uint32_t dropped = 0;
     for (int32_t countdown = budget;;) {
         if (Abandoned())
-            return false;
+            return Fail(kAbandonedText);
         const uint32_t Readed = ReadPort(state_.m_hPort, BufIn, 1);
         if (Readed > 0 && BufIn[0] == static_cast<uint8_t>(prompt)) {
             std::snprintf(str, sizeof(str), "Found '%c'\r\n", prompt);
@@ -147,7 +148,7 @@ bool BootExchange::WaitForPowerKey() {
         Fail("Error wait power key\r\n");
         return false;
     }
-    return !Abandoned();
+    return !Abandoned() || Fail(kAbandonedText);
 }
 
 void BootExchange::SendLoadHeader(uint32_t address, int32_t size) {
@@ -163,7 +164,7 @@ void BootExchange::SendLoadHeader(uint32_t address, int32_t size) {
     WritePort(state_.m_hPort, BufOut, 4);
 }
 
-// False when the run has given up on the worker meanwhile.
+// False when the run has been abandoned meanwhile: the failure is already reported.
 bool BootExchange::SendSegment(const ImageSegment& segment) {
     const int32_t size = segment.size;
     const int32_t chunks = size / kChunkSize;
@@ -173,7 +174,7 @@ bool BootExchange::SendSegment(const ImageSegment& segment) {
     }
     for (int32_t chunk = 0; chunk < chunks; ++chunk) {
         if (Abandoned())
-            return false;
+            return Fail(kAbandonedText);
         WritePort(state_.m_hPort, segment.buffer + chunk * kChunkSize, kChunkSize);
         StateLockHold hold(state_.StateLock);
         state_.ChunkCount += 1;
@@ -198,9 +199,10 @@ void BootExchange::SendCommand(const char* line, const void* bytes, uint32_t cou
     WritePort(state_.m_hPort, BufOut, count);
 }
 
-void BootExchange::Fail(const char* reason) {
+bool BootExchange::Fail(const char* reason) {
     std::snprintf(state_.ErrorText, sizeof(state_.ErrorText), "%s", reason);
     Signal(state_.EvFailure);
+    return false;
 }
 
 bool BootExchange::Abandoned() {
@@ -214,9 +216,8 @@ void RunBootExchange(FlashState& state) {
     exchange.Run();
 }
 
-uint32_t BootExchangeThread(void* unused) {
-    (void)unused;
-    RunBootExchange(TheFlashState());
+uint32_t BootExchangeThread(void* state) {
+    RunBootExchange(*static_cast<FlashState*>(state));
     return 0;
 }
 

@@ -7,10 +7,14 @@
 
 #include "flash/flash_state.h"
 
-// The worker thread procedure: runs the exchange on TheFlashState(). Returns 0 always.
-uint32_t BootExchangeThread(void* unused);
+constexpr char kAbandonedText[] = "Run abandoned\r\n";
 
-// The whole exchange on a given state; ends by signalling EvSuccess or EvFailure.
+// The worker thread procedure: runs the exchange on the FlashState its argument points to,
+// so that several runs can go at once, each on its own state. Returns 0 always.
+uint32_t BootExchangeThread(void* state);
+
+// The whole exchange on a given state; ends by signalling EvSuccess or EvFailure. An
+// abandoned exchange ends at its next step as a failure with kAbandonedText.
 void RunBootExchange(FlashState& state);
 
 // Collects what follows an unexpected byte and describes it in ErrorText. Returns 0.

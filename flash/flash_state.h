@@ -1,5 +1,6 @@
-// The state that one repair run shares between the user-interface thread and the worker
-// that runs the boot exchange. There is one in the process (TheFlashState()).
+// The state that one repair run shares between the thread that drives it and the worker that
+// runs the boot exchange. The window program keeps one for the whole process
+// (TheFlashState()); a station keeps one per board, so that no run sees another's.
 #pragma once
 
 #include <atomic>
@@ -45,11 +46,13 @@ struct FlashState {
     EventHandle EvPowerKeyDone = nullptr;
     StateLockType StateLock;
 
-    // Set when the run stops waiting for the worker's final event (a failed wait): the
-    // worker then ends at its next step instead of going on with the exchange.
+    // Set when the worker is to end at its next step instead of going on with the exchange:
+    // by the run when it stops waiting for the worker's final event (a failed wait), or by
+    // whoever owns the run when the run is given up (AbandonRun).
     std::atomic<bool> AbandonRequested{false};
 };
 
+// The window program's one state.
 FlashState& TheFlashState();
 
 // Sets one event of the state inside StateLock.

@@ -74,7 +74,7 @@ int RepairRun::Execute() {
         return EndWithoutWorker("Ошибка создания событий обмена\r\n");
     }
     ResetProgress();
-    worker_ = options_.platform.startWorker(BootExchangeThread, nullptr);
+    worker_ = options_.platform.startWorker(BootExchangeThread, &state_);
     if (worker_ == nullptr) {
         return EndWithoutWorker("Ошибка запуска потока обмена\r\n");
     }
@@ -113,7 +113,8 @@ bool RepairRun::OpenPort() {
     std::snprintf(str, sizeof(str), "Выбран порт '%s'\r\n", state_.PortName);
     Log(str);
 
-    state_.m_hPort = OpenComPort(state_.PortName);
+    state_.m_hPort =
+        options_.openPort != kInvalidPortHandle ? options_.openPort : OpenComPort(state_.PortName);
     std::snprintf(str, sizeof(str), "m_hPort = %d\r\n", static_cast<int>(state_.m_hPort));
     Log(str);
     if (state_.m_hPort == kInvalidPortHandle) {
@@ -166,7 +167,6 @@ bool RepairRun::CreateSyncObjects() {
 }
 
 void RepairRun::ResetProgress() {
-    state_.AbandonRequested = false;
     state_.StageTotal = 3;
     state_.ChunkTotal = 100;
     window_.SetBarRange(ProgressBar::Stage, state_.StageTotal);
@@ -259,6 +259,7 @@ int RepairRun::EndWithOutcome(const char* outcome, bool failed) {
     // by the reset before a wait would otherwise leave them short of the last stage.
     ShowProgress();
     DetachWorkerThread(worker_);
+    state_.AbandonRequested = false;  // a request ends with the worker it has ended
     SetOutcome(failed ? RunOutcome::Failed : RunOutcome::Succeeded);
     ReleaseRunResources(state_, window_);
     ResetEventSignal(failed ? state_.EvFailure : state_.EvSuccess);
@@ -282,6 +283,7 @@ void RepairRun::StopWorker() {
     state_.AbandonRequested = true;
     SignalEvent(state_, state_.EvPowerKeyDone);
     JoinWorkerThread(worker_);
+    state_.AbandonRequested = false;
     SetOutcome(RunOutcome::WaitAbandoned);
 }
 
@@ -305,8 +307,16 @@ RunPlatform DefaultRunPlatform() {
 }
 
 int RepairLoader(RunWindow& window, const RunOptions& options) {
-    RepairRun run(TheFlashState(), window, options);
+    return RepairLoader(TheFlashState(), window, options);
+}
+
+int RepairLoader(FlashState& state, RunWindow& window, const RunOptions& options) {
+    RepairRun run(state, window, options);
     return run.Execute();
+}
+
+void AbandonRun(FlashState& state) {
+    state.AbandonRequested = true;
 }
 
 void ReleaseRunResources(FlashState& state, MessageSink& log) {

@@ -1,6 +1,7 @@
-// One whole repair of the board's boot loader, driven from the user-interface thread: find
+// One whole repair of the board's boot loader, driven from one thread (the window's): find
 // the executable's folder, open the chosen port, load the image, run the boot exchange on a
-// worker and serve its events until it ends. The window is reached only through RunWindow.
+// worker and serve its events until it ends. The window is reached only through RunWindow;
+// everything of the run lives in the FlashState it is given.
 #pragma once
 
 #include <cstddef>
@@ -47,13 +48,28 @@ struct RunOptions {
     const char* exeFolder = nullptr;
     // Set: the image is loaded from this path instead of the folder's image_repair.bin.
     const char* imagePath = nullptr;
+    // Set: the run takes this port, already open, instead of opening the selected port's
+    // name (a station holds its port while it waits for a board). The run configures it and
+    // closes it at its end like a port it opened itself.
+    PortHandle openPort = kInvalidPortHandle;
     RunPlatform platform = DefaultRunPlatform();
     // Set: receives how the run ended.
     RunOutcome* outcome = nullptr;
 };
 
-// -1 when the run ended before the worker started, 0 once the wait loop has ended.
+// -1 when the run ended before the worker started, 0 once the wait loop has ended. Runs on
+// the window program's one state.
 int RepairLoader(RunWindow& window, const RunOptions& options = RunOptions());
+// The same on a state of the caller's: runs on different states go on at once, unaware of
+// each other.
+int RepairLoader(FlashState& state, RunWindow& window, const RunOptions& options = RunOptions());
+
+// Gives up the run on this state from another thread: its worker ends at its next step (within
+// one read or one chunk) as a failure with kAbandonedText, and the run ends as after any
+// failure. A run that has not started its worker yet is abandoned as soon as it does; the
+// request ends with the worker it has ended. A key prompt still open must be answered by the
+// window for the run to get there.
+void AbandonRun(FlashState& state);
 
 // Closes the port, logs "Закрыли порт", frees the three segments.
 void ReleaseRunResources(FlashState& state, MessageSink& log);

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "serial/port_probe.h"
+#include "serial/port_side_state.h"
 #include "serial/serial_port.h"
 
 namespace {
@@ -114,6 +115,17 @@ bool AwaitWritable(int fd) {
     return poll(&watch, 1, -1) >= 0 || errno == EINTR;
 }
 
+// The errors of a device that is no longer there: an adapter pulled out, the other end of a
+// pseudo-terminal closed.
+bool IsGoneError(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+// A hung-up terminal keeps reporting itself readable and gives no bytes.
+bool HungUp(const pollfd& watch) {
+    return (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 }  // namespace
 
 PortHandle OpenComPort(const char* name) {
@@ -135,6 +147,12 @@ bool ConfigureComPort(PortHandle port) {
 }
 
 uint32_t ReadPort(PortHandle port, void* buffer, uint32_t count) {
+    if (const uint32_t unread = TakeUnreadBytes(port, buffer, count)) {
+        return unread;
+    }
+    if (PortDeviceGone(port)) {
+        return 0;
+    }
     const int fd = ToFd(port);
     unsigned char* bytes = static_cast<unsigned char*>(buffer);
     const int64_t total_deadline = NowNs() + kPerByteNs * count + kConstantNs;
@@ -159,13 +177,20 @@ uint32_t ReadPort(PortHandle port, void* buffer, uint32_t count) {
             const int64_t gap_deadline = NowNs() + kByteGapNs;
             deadline = gap_deadline < total_deadline ? gap_deadline : total_deadline;
         } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-            break;  // hung up or a device error: the read ends with what it has
+            // Hung up or a device error: the read ends with what it has.
+            if ((got == 0 && HungUp(watch)) || (got < 0 && IsGoneError(errno))) {
+                MarkDeviceGone(port);
+            }
+            break;
         }
     }
     return received;
 }
 
 uint32_t WritePort(PortHandle port, const void* buffer, uint32_t count) {
+    if (PortDeviceGone(port)) {
+        return 0;
+    }
     const int fd = ToFd(port);
     const unsigned char* bytes = static_cast<const unsigned char*>(buffer);
     uint32_t written = 0;
@@ -178,6 +203,10 @@ uint32_t WritePort(PortHandle port, const void* buffer, uint32_t count) {
                 break;
             }
         } else if (sent == 0 || errno != EINTR) {
+            if (sent < 0 && IsGoneError(errno)) {
+                MarkDeviceGone(port);
+                return written;
+            }
             break;
         }
     }
@@ -191,6 +220,7 @@ void ClosePort(PortHandle port) {
     if (fd < 0) {
         return;
     }
+    ForgetPort(port);
     ioctl(fd, TIOCNXCL);
     close(fd);
 }

@@ -5,12 +5,27 @@
 #include <cstring>
 
 #include "serial/port_probe.h"
+#include "serial/port_side_state.h"
 #include "serial/serial_port.h"
 
 namespace {
 
 HANDLE ToHandle(PortHandle port) {
     return reinterpret_cast<HANDLE>(port);
+}
+
+// What a COM device's read or write fails with once the adapter behind it has been pulled
+// out (the USB serial drivers differ in which one they give).
+bool IsGoneError(DWORD error) {
+    return error == ERROR_BAD_COMMAND || error == ERROR_DEVICE_REMOVED ||
+           error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_GEN_FAILURE ||
+           error == ERROR_ACCESS_DENIED || error == ERROR_OPERATION_ABORTED;
+}
+
+void NoteFailure(PortHandle port) {
+    if (IsGoneError(GetLastError())) {
+        MarkDeviceGone(port);
+    }
 }
 
 }  // namespace
@@ -40,18 +55,32 @@ bool ConfigureComPort(PortHandle port) {
 }
 
 uint32_t ReadPort(PortHandle port, void* buffer, uint32_t count) {
+    if (const uint32_t unread = TakeUnreadBytes(port, buffer, count)) {
+        return unread;
+    }
+    if (PortDeviceGone(port)) {
+        return 0;
+    }
     DWORD received = 0;
-    ReadFile(ToHandle(port), buffer, count, &received, NULL);
+    if (!ReadFile(ToHandle(port), buffer, count, &received, NULL)) {
+        NoteFailure(port);
+    }
     return received;
 }
 
 uint32_t WritePort(PortHandle port, const void* buffer, uint32_t count) {
+    if (PortDeviceGone(port)) {
+        return 0;
+    }
     DWORD written = 0;
-    WriteFile(ToHandle(port), buffer, count, &written, NULL);
+    if (!WriteFile(ToHandle(port), buffer, count, &written, NULL)) {
+        NoteFailure(port);
+    }
     return written;
 }
 
 void ClosePort(PortHandle port) {
+    ForgetPort(port);
     CloseHandle(ToHandle(port));
 }
 

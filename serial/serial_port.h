@@ -20,10 +20,21 @@ bool ConfigureComPort(PortHandle port);
 
 // Reads up to count bytes to the start of buffer. Returns when count bytes have come, when
 // more than 5 ms pass after a byte without another, or after 2 * count + 100 ms in all.
-// Gives the number of bytes received; a failed read gives 0.
+// Gives the number of bytes received; a failed read gives 0 (at once when the device has
+// gone).
 uint32_t ReadPort(PortHandle port, void* buffer, uint32_t count);
 
 // Writes all count bytes; returns the number written (no caller needs it).
 uint32_t WritePort(PortHandle port, const void* buffer, uint32_t count);
 
+// Closes the port; nothing kept for it (put-back bytes, a gone device) outlives the handle.
 void ClosePort(PortHandle port);
+
+// Puts bytes back in front of what the port has received: the next reads give them first, at
+// once, as if they had just arrived. A station reads a board's first prompt itself before it
+// hands the port to a run.
+void UnreadPort(PortHandle port, const void* bytes, uint32_t count);
+
+// True once a read or a write has found the port's device gone (an adapter pulled out, a
+// line hung up): from then on reads give 0 at once and writes send nothing.
+bool PortDeviceGone(PortHandle port);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -115,6 +116,59 @@ TEST_F(RepairRunTest, SuccessLogsEveryStepAndTheTranscriptTwice) {
     EXPECT_EQ(TheFlashState().Segments[0].buffer, nullptr);
     EXPECT_EQ(TheFlashState().EvProgress, nullptr);
     EXPECT_FALSE(TheFlashState().StateLock.IsInitialized());
+}
+
+// A station's run: a state of its own, and the port it already holds. The process's own state
+// is not touched, and the given port is configured, used and closed like an opened one.
+TEST_F(RepairRunTest, RunOnItsOwnStateTakesThePortItIsGiven) {
+    WriteGoodImage(250, 1000, 37);
+    ScriptedPort::Instance().AddBytes(kBoardPrompts);
+    TheFlashState().Transcript[0] = '\0';
+    auto state = std::make_unique<FlashState>();
+    RunOutcome outcome = RunOutcome::EndedBeforeWorker;
+    options_.openPort = kScriptedHandle;
+    options_.outcome = &outcome;
+
+    EXPECT_EQ(RepairLoader(*state, window_, options_), 0);
+
+    EXPECT_EQ(outcome, RunOutcome::Succeeded);
+    EXPECT_EQ(ScriptedPort::Instance().OpenCount(), 0);
+    EXPECT_EQ(ScriptedPort::Instance().CloseCount(), 1);
+    EXPECT_NE(window_.Log().find("m_hPort = 7\r\nОткрыли 'COM3'\r\nCOM порт настроили"),
+              std::string::npos);
+    EXPECT_EQ(std::string(state->Transcript), FullTranscript(250, 1000, 37));
+    EXPECT_EQ(std::string(TheFlashState().Transcript), "");
+}
+
+// Abandoned while the operator is asked: the worker sends nothing more after the answer and
+// the run ends like any failure, with the reason in the log.
+TEST_F(RepairRunTest, AbandonedRunEndsAsAFailureAtTheWorkersNextStep) {
+    WriteGoodImage(250, 1000, 37);
+    ScriptedPort::Instance().AddBytes(kBoardPrompts);
+    RunOutcome outcome = RunOutcome::EndedBeforeWorker;
+    options_.outcome = &outcome;
+    window_.onMessage = [&](const std::string& text) {
+        if (text == "Отпустите клавишу POWER и SA2") {
+            AbandonRun(TheFlashState());
+        }
+    };
+
+    EXPECT_EQ(RepairLoader(window_, options_), 0);
+
+    EXPECT_EQ(outcome, RunOutcome::Failed);
+    const std::string log = window_.Log();
+    const std::string end = "Found 'X'\r\nRun abandoned\r\nЗакрыли порт\r\n";
+    ASSERT_GE(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+    EXPECT_EQ(ScriptedPort::Instance().Writes().back().bytes, std::string(50, 'a'));
+    EXPECT_EQ(window_.boxes.back(), "Ошибка записи данных");
+
+    // The request belonged to that run: the next one goes through.
+    window_.onMessage = nullptr;
+    ScriptedPort::Instance().Reset();
+    ScriptedPort::Instance().AddBytes(kBoardPrompts);
+    EXPECT_EQ(RepairLoader(window_, options_), 0);
+    EXPECT_EQ(outcome, RunOutcome::Succeeded);
 }
 
 TEST_F(RepairRunTest, WorkerFailureLogsTranscriptReasonAndClosedPort) {

@@ -136,6 +136,29 @@ TEST_F(PortOnLine, EveryByteValuePassesUnchangedBothWays) {
     EXPECT_EQ(line_->ReceiveAtFar(1, kSendDelayMs), "");
 }
 
+// A station reads a board's first prompt itself and puts it back before a run reads the port:
+// the run's first read gives it at once, then what the line brings; a closed handle keeps
+// nothing of it.
+TEST_F(PortOnLine, PutBackBytesComeFirstAndGoWithTheHandle) {
+    ASSERT_TRUE(ConfigureComPort(port_));
+    line_->SendFromFar("R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSendDelayMs));
+    UnreadPort(port_, "55", 2);
+
+    const Clock::time_point asked_at = Clock::now();
+    EXPECT_EQ(Read(1), "5");
+    EXPECT_EQ(Read(200), "5") << "put-back bytes end a read at once";
+    EXPECT_LE(MsBetween(asked_at, Clock::now()), kLateMs);
+    EXPECT_EQ(Read(1), "R");
+
+    UnreadPort(port_, "5", 1);
+    ClosePort(port_);
+    port_ = OpenComPort(line_->NearName().c_str());
+    ASSERT_NE(port_, kInvalidPortHandle);
+    ASSERT_TRUE(ConfigureComPort(port_));
+    EXPECT_EQ(Read(1), "");
+}
+
 TEST_F(PortOnLine, OpenPortDoesNotOpenTwice) {
     if (!line_->WhyNoExclusiveOpen().empty()) {
         GTEST_SKIP() << line_->WhyNoExclusiveOpen();

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -97,6 +98,28 @@ TEST_F(PosixPort, ConfigureSetsRaw115200EightN1WithoutFlowControl) {
 
 // A device that is no terminal has no read time-outs to set: the run must see the failure,
 // and the closed device opens again for a second run.
+// An adapter pulled out in the middle of a run: reads end at once instead of waiting out
+// their time-outs, and nothing more is written into the dead device.
+TEST_F(PosixPort, HungUpLineEndsReadsAtOnceAndTakesNoMoreWrites) {
+    const PortHandle port = OpenComPort(pty_.slave_path().c_str());
+    ASSERT_NE(port, kInvalidPortHandle);
+    ASSERT_TRUE(ConfigureComPort(port));
+    EXPECT_FALSE(PortDeviceGone(port));
+
+    pty_.HangUp();
+    unsigned char byte = 0;
+    const auto asked_at = std::chrono::steady_clock::now();
+    for (int read = 0; read < 50; ++read) {
+        EXPECT_EQ(ReadPort(port, &byte, 1), 0u);
+    }
+    const auto took = std::chrono::steady_clock::now() - asked_at;
+    EXPECT_LT(took, std::chrono::milliseconds(1000)) << "50 empty reads of 102 ms would take 5 s";
+    EXPECT_TRUE(PortDeviceGone(port));
+    EXPECT_EQ(WritePort(port, "A", 1), 0u);
+
+    ClosePort(port);
+}
+
 TEST(PosixPortDevice, DeviceThatIsNoTerminalRefusesTheTimeouts) {
     char path[] = "/tmp/repairveld-not-a-tty-XXXXXX";
     const int file = mkstemp(path);

@@ -19,7 +19,16 @@ PtyPair::PtyPair() {
 PtyPair::~PtyPair() {
     if (master_ >= 0) {
         close(master_);
+    }
+    if (slave_ >= 0) {
         close(slave_);
+    }
+}
+
+void PtyPair::HangUp() {
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
     }
 }
 

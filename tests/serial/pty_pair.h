@@ -19,6 +19,9 @@ public:
     const std::string& slave_path() const { return slave_path_; }
 
     void SendFromMaster(const std::string& bytes);
+    // Closes the master end, as a board's adapter that is pulled out: the slave's device is
+    // gone for whoever still has it open.
+    void HangUp();
     // What has reached the master within timeout_ms, up to count bytes.
     std::string ReceiveAtMaster(size_t count, int timeout_ms);
 

@@ -6,10 +6,6 @@
 
 #include "flash/flash_state.h"
 
-namespace {
-constexpr PortHandle kScriptedHandle = 7;
-}
-
 ScriptedPort& ScriptedPort::Instance() {
     static ScriptedPort port;
     return port;

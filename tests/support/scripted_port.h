@@ -11,6 +11,9 @@
 
 struct FlashState;
 
+// The handle the scripted port opens as; the only one it configures.
+constexpr PortHandle kScriptedHandle = 7;
+
 struct WrittenBlock {
     std::string bytes;
     int32_t chunkTotal;
