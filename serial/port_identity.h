@@ -9,7 +9,9 @@
 #include <vector>
 
 struct PortIdentity {
-    enum class Kind { Usb, Uart, PseudoTerminal, Other, Unknown };
+    // Absent: the name exists but no hardware stands behind it (a ttyS slot whose UART the
+    // kernel did not find); such a port is never listed.
+    enum class Kind { Usb, Uart, PseudoTerminal, Other, Absent, Unknown };
 
     std::string name;  // the name the port is opened by: /dev/ttyUSB0, COM3
     Kind kind = Kind::Unknown;
@@ -25,7 +27,9 @@ struct PortIdentity {
     std::string serialNumber;  // empty when the adapter has none
     std::string location;      // the USB path, e.g. 1-1.3: stable for a socket of a hub
 
-    // Linux: stable names under /dev/serial/by-id and /dev/serial/by-path, where present.
+    // Linux: the device node the name leads to, links followed (/dev/ttyUSB0, /dev/pts/3),
+    // and its stable names under /dev/serial/by-id and /dev/serial/by-path, where present.
+    std::string devicePath;
     std::string byId;
     std::string byPath;
 
@@ -39,6 +43,15 @@ struct PortIdentity {
 // identity of kind Unknown with only the name set.
 PortIdentity DescribePort(const std::string& name);
 
-// Every serial port the system knows of, described, in a stable order. Ports that another
-// program holds are left out; nothing is configured or written.
+// The ports the port scan lists (present, and held by no other program), described, in the
+// scan's order. Every port is opened and closed again once; nothing is configured or written.
 std::vector<PortIdentity> ListPortIdentities();
+
+// Every port present under the scan's names, whether or not a program holds it, described
+// without opening any: cheap and harmless enough to be asked every second, and the set in
+// which a port named by its identity is looked up.
+std::vector<PortIdentity> ListPresentPorts();
+
+// The kind as one lower-case word for scripts: "usb", "uart", "pseudo-terminal", "other",
+// "absent", "unknown".
+const char* PortKindName(PortIdentity::Kind kind);

@@ -1,0 +1,186 @@
+#include "tests/identity/fake_port_bench.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+const std::vector<FakePort> kStandardBench = {
+    {"ttyUSB0", FakePort::Bus::UsbSerial, "1-1.1", "0403", "6001", "FTDI", "FT232R USB UART",
+     "A12345", "ftdi_sio", 0, "usb-FTDI_FT232R_USB_UART_A12345-if00-port0",
+     "pci-0000:00:14.0-usb-0:1.1:1.0-port0"},
+    {"ttyUSB1", FakePort::Bus::UsbSerial, "1-1.2", "1a86", "7523", nullptr, "USB Serial", nullptr,
+     "ch341", 0, "usb-1a86_USB_Serial-if00-port0", "pci-0000:00:14.0-usb-0:1.2:1.0-port0"},
+    {"ttyUSB2", FakePort::Bus::UsbSerial, "1-1.3", "1a86", "7523", nullptr, "USB Serial", nullptr,
+     "ch341", 0, nullptr, "pci-0000:00:14.0-usb-0:1.3:1.0-port0"},
+    {"ttyACM0", FakePort::Bus::UsbAcm, "1-1.4", "2e8a", "000a", "Example Works", "Bench Probe",
+     "E6614C311B", "cdc_acm", 0, "usb-Example_Works_Bench_Probe_E6614C311B-if00",
+     "pci-0000:00:14.0-usb-0:1.4:1.0"},
+    {"ttyS0", FakePort::Bus::Uart, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "serial",
+     4, nullptr, nullptr},
+    {"ttyS1", FakePort::Bus::Uart, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "serial",
+     0, nullptr, nullptr},
+    {"ttyS5", FakePort::Bus::PseudoTerminal, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     nullptr, 0, nullptr, nullptr},
+};
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text << "\n";
+}
+
+// A relative link, as sysfs has them, to a folder; folders that several ports share (a hub)
+// get theirs once.
+void Link(const fs::path& link, const fs::path& target) {
+    fs::create_directories(link.parent_path());
+    fs::create_directories(target);
+    if (!fs::is_symlink(link)) {
+        fs::create_symlink(fs::relative(target, link.parent_path()), link);
+    }
+}
+
+void WriteIfGiven(const fs::path& path, const char* text) {
+    if (text != nullptr) {
+        WriteText(path, text);
+    }
+}
+
+// A device folder of a bus, with its subsystem and, where given, its driver.
+fs::path Device(const fs::path& sysfs, const fs::path& folder, const std::string& bus,
+                const char* driver) {
+    fs::create_directories(folder);
+    Link(folder / "subsystem", sysfs / "bus" / bus);
+    if (driver != nullptr) {
+        Link(folder / "driver", sysfs / "bus" / bus / "drivers" / driver);
+    }
+    return folder;
+}
+
+fs::path UsbDevice(const fs::path& sysfs, const fs::path& folder, const char* vendorId,
+                   const char* productId) {
+    Device(sysfs, folder, "usb", "usb");
+    WriteText(folder / "idVendor", vendorId);
+    WriteText(folder / "idProduct", productId);
+    return folder;
+}
+
+// The USB adapter's interface below its device below a hub below the root hub; the
+// interface is where its driver binds.
+fs::path UsbInterface(const fs::path& sysfs, const FakePort& port) {
+    const fs::path root =
+        UsbDevice(sysfs, sysfs / "devices/pci0000:00/0000:00:14.0/usb1", "1d6b", "0002");
+    const fs::path hub = UsbDevice(sysfs, root / "1-1", "05e3", "0610");
+    const fs::path adapter = UsbDevice(sysfs, hub / port.location, port.vendorId, port.productId);
+    WriteIfGiven(adapter / "manufacturer", port.manufacturer);
+    WriteIfGiven(adapter / "product", port.product);
+    WriteIfGiven(adapter / "serial", port.serialNumber);
+    return Device(sysfs, adapter / (std::string(port.location) + ":1.0"), "usb", port.driver);
+}
+
+// The tty's own folder, below the device that the tty's "device" link names.
+fs::path TtyBelow(const fs::path& device, const std::string& name) {
+    const fs::path tty = device / "tty" / name;
+    fs::create_directories(tty);
+    fs::create_symlink(fs::relative(device, tty), tty / "device");
+    return tty;
+}
+
+fs::path UartTty(const fs::path& sysfs, const FakePort& port, int index) {
+    const std::string node = "00:0" + std::to_string(index);
+    const fs::path controller = Device(sysfs, sysfs / "devices/pnp0" / node, "pnp", port.driver);
+    const fs::path ctrl = Device(sysfs, controller / (node + ":0"), "serial-base", "ctrl");
+    const fs::path serialPort = Device(sysfs, ctrl / (node + ":0.0"), "serial-base", "port");
+    const fs::path tty = TtyBelow(serialPort, port.name);
+    WriteText(tty / "type", std::to_string(port.uartType));
+    return tty;
+}
+
+}  // namespace
+
+FakePortBench::FakePortBench(const std::vector<FakePort>& ports, const std::string& folder) {
+    if (folder.empty()) {
+        char pattern[] = "/tmp/repairveld-bench-XXXXXX";
+        ok_ = mkdtemp(pattern) != nullptr;
+        root_ = pattern;
+    } else {
+        std::error_code error;
+        ok_ = fs::create_directory(folder, error);
+        root_ = fs::absolute(folder).string();
+    }
+    devices_ = root_ + "/dev";
+    sysfs_ = root_ + "/sys";
+    fs::create_directories(devices_);
+    fs::create_directories(sysfs_);
+    for (const FakePort& port : ports) {
+        Add(port);
+    }
+    setenv("REPAIRVELD_DEVICE_DIR", devices_.c_str(), 1);
+    setenv("REPAIRVELD_SYSFS_ROOT", sysfs_.c_str(), 1);
+}
+
+FakePortBench::~FakePortBench() {
+    unsetenv("REPAIRVELD_DEVICE_DIR");
+    unsetenv("REPAIRVELD_SYSFS_ROOT");
+    std::error_code error;
+    fs::remove_all(root_, error);
+}
+
+PtyPair& FakePortBench::Pty(const std::string& name) {
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) {
+            return *ptys_[i];
+        }
+    }
+    std::abort();
+}
+
+void FakePortBench::Add(const FakePort& port) {
+    ptys_.push_back(std::make_unique<PtyPair>());
+    names_.push_back(port.name);
+    const PtyPair& pty = *ptys_.back();
+    struct stat status;
+    if (!pty.ok() || stat(pty.slave_path().c_str(), &status) != 0) {
+        ok_ = false;
+        return;
+    }
+    const fs::path devices = devices_;
+    const fs::path sysfs = sysfs_;
+    fs::create_symlink(pty.slave_path(), devices / port.name);
+    for (const auto& [folder, link] :
+         {std::pair<const char*, const char*>{"by-id", port.byId}, {"by-path", port.byPath}}) {
+        if (link != nullptr) {
+            fs::create_directories(devices / "serial" / folder);
+            fs::create_symlink(fs::path("../..") / port.name, devices / "serial" / folder / link);
+        }
+    }
+
+    fs::path tty;
+    switch (port.bus) {
+        case FakePort::Bus::UsbSerial: {
+            const fs::path usbPort =
+                Device(sysfs, UsbInterface(sysfs, port) / port.name, "usb-serial", port.driver);
+            tty = TtyBelow(usbPort, port.name);
+            break;
+        }
+        case FakePort::Bus::UsbAcm:
+            tty = TtyBelow(UsbInterface(sysfs, port), port.name);
+            break;
+        case FakePort::Bus::Uart:
+            tty = UartTty(sysfs, port, static_cast<int>(names_.size()));
+            break;
+        case FakePort::Bus::PseudoTerminal:
+            return;  // the kernel keeps no sysfs entry for these
+    }
+    const std::string number =
+        std::to_string(major(status.st_rdev)) + ":" + std::to_string(minor(status.st_rdev));
+    fs::create_directories(sysfs / "dev/char");
+    fs::create_symlink(fs::relative(tty, sysfs / "dev/char"), sysfs / "dev/char" / number);
+    fs::create_directories(sysfs / "class/tty");
+    fs::create_symlink(fs::relative(tty, sysfs / "class/tty"), sysfs / "class/tty" / port.name);
+}
