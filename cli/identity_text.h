@@ -1,0 +1,15 @@
+// A port's identity in words on one line, for --list and for usage errors that list ports.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "serial/port_identity.h"
+
+// What the system knows of the port, most telling first, without its name: for a USB
+// adapter "USB 0403:6001 FTDI FT232R USB UART, serial A12345, location 1-1.3, driver
+// ftdi_sio" and its stable names; for others what they are.
+std::string IdentitySummary(const PortIdentity& port);
+
+// One line per port: its name, padded to the longest name, then its summary.
+std::string PortListText(const std::vector<PortIdentity>& ports);
