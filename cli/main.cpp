@@ -10,6 +10,7 @@
 #include "flash/module_path.h"
 #include "flash/repair_run.h"
 #include "serial/port_scan.h"
+#include "repairveld_version.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsageText, stdout);
             return 0;
         case CommandLine::Action::Version:
-            std::puts("repairveld 1.0.0.1");
+            std::puts("repairveld " REPAIRVELD_VERSION_TEXT);
             return 0;
         case CommandLine::Action::List:
             return ListPorts();
