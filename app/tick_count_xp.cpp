@@ -1,4 +1,4 @@
-// The 32-bit program must start on Windows 5.1, but the C++ runtime's thread library
+// The 32-bit programs must start on Windows 5.1, but the C++ runtime's thread library
 // (winpthread, linked statically) imports GetTickCount64, which Windows 5.1 lacks: the loader
 // would refuse the program. This file gives the runtime's import slot a function of our own,
 // so that KERNEL32's GetTickCount64 is not imported: it calls the system's where there is one,
