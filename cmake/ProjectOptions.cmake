@@ -39,3 +39,17 @@ if(REPAIRVELD_SANITIZE)
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
 endif()
+
+# Shipping builds are optimised for size: nothing the programs do is bound by the
+# processor, and the Windows program is carried to service PCs. Unused functions and data
+# are dropped at link time; Release programs are linked stripped, RelWithDebInfo ones keep
+# their debug information in the build folder and are stripped when installed or packaged.
+# Not for the sanitizer and fuzzer builds, whose instrumentation lives in sections of its own.
+if(NOT REPAIRVELD_SANITIZE AND NOT REPAIRVELD_FUZZ)
+    set(shipping_configs Release,RelWithDebInfo,MinSizeRel)
+    add_compile_options($<$<CONFIG:${shipping_configs}>:-Os>
+                        $<$<CONFIG:${shipping_configs}>:-ffunction-sections>
+                        $<$<CONFIG:${shipping_configs}>:-fdata-sections>)
+    add_link_options($<$<CONFIG:${shipping_configs}>:-Wl,--gc-sections>
+                     $<$<CONFIG:Release,MinSizeRel>:-s>)
+endif()
