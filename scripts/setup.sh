@@ -17,6 +17,8 @@ packages=(
     nettle-dev                              # SHA-256 of the repair image (libnettle8)
     libncurses-dev                          # terminfo: the terminal's capabilities
     tmux                                    # the terminal display read back as a person sees it
+    dpkg-dev file debootstrap               # the Debian package: dependencies, a clean root
+    groff-base man-db                       # the manual pages' checks (groff, lexgrog)
 )
 
 missing=()
