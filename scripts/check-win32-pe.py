@@ -144,6 +144,8 @@ class PeImage:
     def resources(self):
         """{(type, name, language): bytes}; names and types are numbers or strings."""
         base_rva = self.directories[2][0]
+        if base_rva == 0:
+            return {}
         base = self.offset(base_rva)
         found = {}
 
@@ -262,12 +264,15 @@ class Check:
             self.failures.append(what)
 
 
-def check_header(check, image):
+SUBSYSTEM_GUI, SUBSYSTEM_CONSOLE = 2, 3
+
+
+def check_header(check, image, subsystem=SUBSYSTEM_GUI):
     check.equal("machine", hex(image.machine), hex(0x14C))
     check.equal("PE32 optional header", hex(image.magic), hex(0x10B))
     check.true("32-bit machine flag", image.characteristics & 0x0100)
     check.true("executable image flag", image.characteristics & 0x0002)
-    check.equal("subsystem (2: Windows GUI)", image.subsystem, 2)
+    check.equal("subsystem (2: Windows GUI, 3: console)", image.subsystem, subsystem)
     check.equal("subsystem version", image.subsystem_version, (5, 1))
     check.equal("operating system version", image.os_version, (5, 1))
 
@@ -397,11 +402,9 @@ def check_languages(check, resources):
                     hex(LANG_RUSSIAN))
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: check-win32-pe.py RepairVELDLoader.exe")
-    with open(sys.argv[1], "rb") as program:
-        image = PeImage(program.read())
+def window_program_failures(data):
+    """What differs in RepairVELDLoader.exe (its file's bytes) from what it must be."""
+    image = PeImage(data)
     check = Check()
     resources = image.resources()
     check_header(check, image)
@@ -412,9 +415,27 @@ def main():
     check_icon(check, resources)
     check_version(check, resources)
     check_manifest(check, resources)
-    for failure in check.failures:
+    return check.failures
+
+
+def console_program_failures(data):
+    """What differs in a 32-bit console program (repairveld.exe) from what it must be: a
+    program for Windows 5.1 that imports from system DLLs only."""
+    image = PeImage(data)
+    check = Check()
+    check_header(check, image, SUBSYSTEM_CONSOLE)
+    check_imports(check, image)
+    return check.failures
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: check-win32-pe.py RepairVELDLoader.exe")
+    with open(sys.argv[1], "rb") as program:
+        failures = window_program_failures(program.read())
+    for failure in failures:
         print("FAIL " + failure)
-    if check.failures:
+    if failures:
         sys.exit(1)
     print("%s: 32-bit GUI program for Windows 5.1 with its resources as expected" % sys.argv[1])
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the suites of the three Linux builds, the
-# Windows builds' compile and program-file checks, the suites and the window under Wine,
-# and a bounded fuzzing run of the image reader. Installs what is missing first.
+# Windows builds' compile and program-file checks, the release packages as received, the
+# suites and the window under Wine, and a bounded fuzzing run of the image reader. Installs
+# what is missing first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,6 +66,9 @@ for preset in win32 win64; do
 done
 
 step "program file of the 32-bit build" scripts/check-win32-pe.sh build/win32/app/RepairVELDLoader.exe
+step "release packages" scripts/release.sh
+step "Debian package, installed in a clean root" scripts/check-deb.sh build/release/*.deb
+step "Windows zip" scripts/check-win32-zip.py build/release/*.zip
 step "tests under Wine" scripts/test-wine.sh
 step "fuzzing the image reader" scripts/fuzz-image.sh
 
