@@ -309,6 +309,59 @@ TEST_F(BoardsimTest, HostThatFallsSilentRunsOutTheTimeLimit) {
 
 class UsageTest : public ::testing::TestWithParam<std::vector<std::string>> {};
 
+class BenchTest : public BoardsimTest, public ::testing::WithParamInterface<bool> {};
+
+// A bench of three boards on one link, the second falling silent after 'A': each board waits
+// for the host to hold the port, the fault comes only where it is due, and each board's
+// segments land in a folder of its own. Replugged, every board is a new slave and the link
+// is gone while the boards are swapped.
+TEST_P(BenchTest, PlaysTheBoardsInTurnWithTheFaultWhereDue) {
+    const bool replug = GetParam();
+    std::array<Bytes, 3> segments = PatternSegments(250, 300, 37);
+    const fs::path link = dir_ / "ttyBOARD";
+    std::vector<std::string> args = {
+        "--link",        link.string(), "--save-dir",  (dir_ / "got").string(),
+        "--boards",      "3",           "--swap-time", "1500",
+        "--fault-every", "2",           "--silent-at", "2"};
+    if (replug) {
+        args.push_back("--replug");
+    }
+    ASSERT_TRUE(board_.Start(args));
+    std::string slave = board_.slave_path;
+    for (int number = 1; number <= 3; ++number) {
+        SCOPED_TRACE("board " + std::to_string(number));
+        if (number > 1 && replug) {
+            // Pulled out: the link goes with the old slave while the boards are swapped.
+            bool unplugged = false;
+            for (auto until = std::chrono::steady_clock::now() + 1500ms;
+                 !unplugged && std::chrono::steady_clock::now() < until;
+                 std::this_thread::sleep_for(5ms)) {
+                unplugged = !fs::exists(fs::symlink_status(link));
+            }
+            EXPECT_TRUE(unplugged) << "the link outlived its slave";
+            const std::string line = board_.process.ReadLine(kExitLimit);
+            ASSERT_EQ(line.rfind("PTY /dev/", 0), 0u) << line;
+            slave = line.substr(4);
+        }
+        while (!fs::exists(link)) {
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(fs::read_symlink(link).string(), slave);
+        ASSERT_TRUE(host_.Open(link.string()));
+        HostPlay play = PlayHost(host_, CorrectAnswers(segments), 9, 2s);
+        EXPECT_EQ(play.prompts_answered, number == 2 ? 1 : 9);
+        host_.Close();
+        if (!replug) {
+            std::this_thread::sleep_for(100ms);  // the board has seen the host go
+        }
+    }
+    EXPECT_EQ(board_.process.WaitForExit(kExitLimit), kExitCompleted);
+    EXPECT_EQ(ReadFileBytes(dir_ / "got" / "board3" / "segment3.bin"), segments[2]);
+    EXPECT_FALSE(fs::exists(dir_ / "got" / "board2" / "segment1.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SamePortAndReplugged, BenchTest, ::testing::Bool());
+
 TEST_P(UsageTest, BadUsageEndsBeforeAnyPseudoTerminal) {
     ChildProcess board;
     ASSERT_TRUE(board.Start(BOARDSIM_PATH, GetParam()));

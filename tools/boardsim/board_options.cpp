@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint64_t kMaxMilliseconds = 3600 * 1000;
 constexpr uint64_t kMaxSeconds = 24 * 3600;
+constexpr uint64_t kMaxBoards = 1000000;
 
 enum OptionId {
     kLink = 256,
@@ -24,6 +25,10 @@ enum OptionId {
     kWrongByteAt,
     kIdTextAt,
     kHangupInSegment,
+    kBoards,
+    kSwapTime,
+    kReplug,
+    kFaultEvery,
 };
 
 const struct option kLongOptions[] = {
@@ -40,6 +45,10 @@ const struct option kLongOptions[] = {
     {"wrong-byte-at", required_argument, nullptr, kWrongByteAt},
     {"id-text-at", required_argument, nullptr, kIdTextAt},
     {"hangup-in-segment", required_argument, nullptr, kHangupInSegment},
+    {"boards", required_argument, nullptr, kBoards},
+    {"swap-time", required_argument, nullptr, kSwapTime},
+    {"replug", no_argument, nullptr, kReplug},
+    {"fault-every", required_argument, nullptr, kFaultEvery},
     {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -107,6 +116,15 @@ bool ApplyOption(int id, const std::string& arg, BoardOptions& options, std::str
             return AddIdTextAt(arg, options.faults, error);
         case kHangupInSegment:
             return AddHangupInSegment(arg, options.faults, error);
+        case kBoards:
+            return ParseIntArg("boards", arg, kMaxBoards, options.boards, error);
+        case kSwapTime:
+            return ParseIntArg("swap-time", arg, kMaxMilliseconds, options.swap_time_ms, error);
+        case kReplug:
+            options.replug = true;
+            return true;
+        case kFaultEvery:
+            return ParseIntArg("fault-every", arg, kMaxBoards, options.fault_every, error);
         default:
             error.clear();
             return false;
@@ -185,6 +203,21 @@ Options:
                        the host must announce exactly these segment sizes
   -h, --help           display this help and exit
 
+A repair bench (several boards one after the other on the same port):
+  --boards N           play N boards in turn (default 1; 0: until killed); each
+                         starts like the first: it waits for the host to hold
+                         the port open, then the start delay, then prompt 1.
+                         Segments are saved to DIR/board<N>/ then
+  --swap-time MS       the line stays silent MS milliseconds between the end of
+                         one board and the next (default 3000)
+  --replug             each next board comes on a new pseudo-terminal, as when
+                         the adapter is pulled out and plugged in again: the
+                         old slave disappears, a new "PTY <slave path>" line is
+                         printed and the link points to the new slave. A board
+                         after a hang-up always comes this way
+  --fault-every K      the injected fault applies to every K-th board only;
+                         the others complete (default: to every board)
+
 Fault injection (N is a prompt number 1 to 9, K a segment number 1 to 3):
   --noise TEXT         send TEXT before the first prompt, e.g. a banner; it
                          must not contain '5'
@@ -201,7 +234,9 @@ close the port. TEXT and BYTE take the C escapes \r \n \t \\ \xHH and \NNN,
 so "\r" and "\x0d" are both a carriage return. A BYTE or TEXT must not begin
 with the prompt byte that it replaces.
 
-Exit status:
+Exit status (with several boards: 0 when every board ended as planned, with
+the exchange completed or stopped at its injected fault; else the status of
+the first board that did not):
   0  the host completed the exchange correctly and closed the port (or still
        held it open when --timeout ran out after the last prompt)
   1  the host broke the protocol: a wrong byte, a wrong address or size field,

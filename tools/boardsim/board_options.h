@@ -18,6 +18,16 @@ struct BoardOptions {
     bool check_sizes = false;
     std::array<uint32_t, 3> expected_sizes = {0, 0, 0};
     FaultPlan faults;
+
+    // Several boards one after the other, as on a repair bench: 0 plays boards until killed.
+    int boards = 1;
+    // Between two boards the line is silent this long (the technician swaps boards).
+    int swap_time_ms = 3000;
+    // Each next board comes on a new pseudo-terminal, as an adapter pulled out and plugged
+    // in again; the link follows it.
+    bool replug = false;
+    // The fault plan applies to every K-th board only (0: to every board).
+    int fault_every = 0;
 };
 
 enum class ParseOutcome { kRun, kHelp, kBadUsage };

@@ -40,6 +40,8 @@ public:
     bool InputPending();
     // Closes the master: the host's reads and writes fail from now on.
     void HangUp();
+    // The master has been closed: the slave is gone for good.
+    bool HungUp() const { return master_ < 0; }
 
 private:
     bool HostHoldsSlave();

@@ -19,5 +19,6 @@ void BoardReport::Line(const char* format, ...) {
     std::vector<char> text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
-    std::fprintf(stderr, "boardsim: [%8.3f] %s\n", SecondsSinceStart(), text.data());
+    std::fprintf(stderr, "boardsim: [%8.3f] %s%s\n", SecondsSinceStart(), prefix_.c_str(),
+                 text.data());
 }

@@ -11,8 +11,11 @@ public:
     BoardReport() : start_(SteadyClock::now()) {}
 
     void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Put in front of every following line, e.g. "board 3: ".
+    void SetPrefix(const std::string& prefix) { prefix_ = prefix; }
     double SecondsSinceStart() const;
 
 private:
     SteadyClock::time_point start_;
+    std::string prefix_;
 };
