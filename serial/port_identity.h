@@ -1,7 +1,7 @@
 // What the system knows of the device behind a serial port: for USB adapters the vendor and
 // product ids, the texts the adapter reports and the physical socket it sits in, so that
 // identical adapters can be told apart. One implementation per platform (sysfs on Linux,
-// SetupAPI on Windows).
+// SetupAPI on Windows); the texts are UTF-8 on both.
 #pragma once
 
 #include <cstdint>

@@ -43,29 +43,44 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// A text property; of a list of texts, the first. Empty when the device has none.
-std::string DeviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
-    char buffer[1024] = {};
-    DWORD type = 0;
-    // Two bytes kept zero end the text even when the value was stored without its end.
-    if (!SetupDiGetDeviceRegistryPropertyA(set, &device, property, &type,
-                                           reinterpret_cast<BYTE*>(buffer), sizeof(buffer) - 2,
-                                           nullptr) ||
-        (type != REG_SZ && type != REG_MULTI_SZ)) {
+// The identity's texts are UTF-8 on every platform; Windows gives them as UTF-16.
+std::string Utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
         return std::string();
     }
-    return buffer;
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+bool IsText(DWORD type) {
+    return type == REG_SZ || type == REG_MULTI_SZ;
+}
+
+// A text property; of a list of texts, the first. Empty when the device has none. Two
+// characters kept zero end the text even when it was stored without its end.
+std::string DeviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
+    wchar_t buffer[512] = {};
+    DWORD type = 0;
+    return SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type,
+                                             reinterpret_cast<BYTE*>(buffer),
+                                             sizeof(buffer) - 2 * sizeof(wchar_t), nullptr) &&
+                   IsText(type)
+               ? Utf8(buffer)
+               : std::string();
 }
 
 std::string NodeProperty(DEVINST node, ULONG property) {
-    char buffer[1024] = {};
+    wchar_t buffer[512] = {};
     ULONG type = 0;
-    ULONG size = sizeof(buffer) - 2;
-    if (CM_Get_DevNode_Registry_PropertyA(node, property, &type, buffer, &size, 0) != CR_SUCCESS ||
-        (type != REG_SZ && type != REG_MULTI_SZ)) {
-        return std::string();
-    }
-    return buffer;
+    ULONG size = sizeof(buffer) - 2 * sizeof(wchar_t);
+    return CM_Get_DevNode_Registry_PropertyW(node, property, &type, buffer, &size, 0) ==
+                       CR_SUCCESS &&
+                   IsText(type)
+               ? Utf8(buffer)
+               : std::string();
 }
 
 std::string NodeId(DEVINST node) {
@@ -79,13 +94,13 @@ std::string PortNameOf(HDEVINFO set, SP_DEVINFO_DATA& device) {
     if (key == INVALID_HANDLE_VALUE) {
         return std::string();
     }
-    char value[64] = {};
-    DWORD size = sizeof(value) - 1;
+    wchar_t value[64] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
     DWORD type = 0;
     const LONG result =
-        RegQueryValueExA(key, "PortName", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
-    return result == ERROR_SUCCESS && type == REG_SZ ? std::string(value) : std::string();
+    return result == ERROR_SUCCESS && type == REG_SZ ? Utf8(value) : std::string();
 }
 
 // The USB device of the port: the port's own node when that is a whole USB device, else the
