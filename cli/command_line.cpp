@@ -5,18 +5,36 @@
 #include "flash/flash_state.h"
 
 const char kUsageText[] =
-    "Usage: repairveld --port NAME [--image FILE] [--yes]\n"
-    "       repairveld --list\n"
+    "Usage: repairveld --port PORT [--image FILE] [--yes]\n"
+    "       repairveld --list [--json]\n"
     "Repair the boot loader of a terminal's board over a serial port.\n"
     "\n"
-    "  -p, --port NAME    serial port the board is attached to (as --list shows it,\n"
-    "                     e.g. /dev/ttyUSB0, or COM3 and \\\\.\\COM12 on Windows)\n"
+    "  -p, --port PORT    serial port the board is attached to: its name as --list\n"
+    "                     shows it (e.g. /dev/ttyUSB0 or a stable name under\n"
+    "                     /dev/serial, COM3 and \\\\.\\COM12 on Windows), or the\n"
+    "                     identity of its USB adapter:\n"
+    "                       usb:VID:PID[:SERIAL]  vendor and product id in hex, and\n"
+    "                                             the serial number where several\n"
+    "                                             adapters have the same ids\n"
+    "                                             (e.g. usb:0403:6001:A12345)\n"
+    "                       location:PATH         the socket the adapter sits in\n"
+    "                                             (e.g. location:1-1.3)\n"
+    "                     an identity must match exactly one port present\n"
     "  -i, --image FILE   repair image to send (default: image_repair.bin in the\n"
     "                     folder of this program)\n"
     "  -y, --yes          answer the key prompt at once (unattended stations);\n"
     "                     without it the run waits for Enter when the board asks\n"
     "                     the operator to release the POWER and SA2 keys\n"
-    "  -l, --list         list the serial ports that can be opened, and exit\n"
+    "  -l, --list         list the serial ports that can be opened, one a line, with\n"
+    "                     what the system knows of each (USB ids, manufacturer,\n"
+    "                     product, serial number, location, driver, stable names),\n"
+    "                     and exit; ports that another program holds are left out\n"
+    "      --json         with --list: the same as a JSON array of objects with the\n"
+    "                     keys name, kind (usb, uart, pseudo-terminal, other,\n"
+    "                     unknown), description, driver, vendor_id, product_id,\n"
+    "                     manufacturer, product, serial_number, location, device,\n"
+    "                     by_id, by_path (Linux), friendly_name, hardware_id,\n"
+    "                     location_path (Windows); keys not known are left out\n"
     "  -h, --help         show this help, and exit\n"
     "  -V, --version      show the version, and exit\n"
     "\n"
@@ -27,7 +45,8 @@ const char kUsageText[] =
     "Exit status:\n"
     "  0  the board was repaired\n"
     "  1  the run ended any other way (see the log and the message)\n"
-    "  2  the command line was not understood\n";
+    "  2  the command line was not understood, or the identity given with --port\n"
+    "     matched no port or more than one (the candidates are listed)\n";
 
 namespace {
 
@@ -69,6 +88,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             line.action = CommandLine::Action::Version;
         } else if (Is(argument, "-l", "--list")) {
             line.action = CommandLine::Action::List;
+        } else if (std::strcmp(argument, "--json") == 0) {
+            line.json = true;
         } else if (Is(argument, "-y", "--yes")) {
             line.yes = true;
         } else if (Is(argument, "-p", "--port") || StartsWith(argument, "--port=")) {

@@ -9,6 +9,7 @@ struct CommandLine {
     const char* port = nullptr;
     const char* image = nullptr;
     bool yes = false;
+    bool json = false;
 };
 
 // False with a reason when the arguments are not understood.

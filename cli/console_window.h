@@ -8,7 +8,6 @@
 
 #include "cli/progress_display.h"
 #include "flash/repair_run.h"
-#include "serial/port_scan.h"
 #include "ui/log_list.h"
 
 // The log list of the command line.
@@ -50,16 +49,4 @@ private:
     ProgressDisplay& progress_;
     const char* portName_;
     bool answerKeyPrompt_;
-};
-
-// The port scan's list: the log lines already name every port found.
-class ConsolePortList : public PortListView {
-public:
-    explicit ConsolePortList(ConsoleLog& log) : log_(log) {}
-
-    void AppendLog(const char* text) override { AppendLogToList(log_, text); }
-    void AddPortEntry(const char*) override {}
-
-private:
-    ConsoleLog& log_;
 };

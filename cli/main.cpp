@@ -7,9 +7,10 @@
 #include "cli/command_line.h"
 #include "cli/console_text.h"
 #include "cli/console_window.h"
+#include "cli/port_choice.h"
+#include "cli/port_listing.h"
 #include "flash/module_path.h"
 #include "flash/repair_run.h"
-#include "serial/port_scan.h"
 #include "repairveld_version.h"
 
 namespace {
@@ -27,12 +28,10 @@ std::string OwnFolder() {
     return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
 }
 
-int ListPorts() {
-    ProgressDisplay progress(stderr, false);
-    ConsoleLog log(progress);
-    ConsolePortList list(log);
-    ScanComPorts(list);
-    return 0;
+int UsageError(const std::string& error) {
+    std::fprintf(stderr, "repairveld: %s\nTry 'repairveld --help' for more information.\n",
+                 error.c_str());
+    return kExitUsage;
 }
 
 int Repair(const CommandLine& line) {
@@ -59,9 +58,7 @@ int main(int argc, char** argv) {
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(argc, argv, line, error)) {
-        std::fprintf(stderr, "repairveld: %s\nTry 'repairveld --help' for more information.\n",
-                     error.c_str());
-        return kExitUsage;
+        return UsageError(error);
     }
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -71,9 +68,17 @@ int main(int argc, char** argv) {
             std::puts("repairveld " REPAIRVELD_VERSION_TEXT);
             return 0;
         case CommandLine::Action::List:
-            return ListPorts();
+            PrintPortList(line.json);
+            return 0;
         case CommandLine::Action::Repair:
             break;
+    }
+    std::string portName;
+    if (line.port != nullptr) {
+        if (!ChoosePort(line.port, portName, error)) {
+            return UsageError(error);
+        }
+        line.port = portName.c_str();
     }
     return Repair(line);
 }

@@ -104,27 +104,38 @@ fs::path UartTty(const fs::path& sysfs, const FakePort& port, int index) {
 }  // namespace
 
 FakePortBench::FakePortBench(const std::vector<FakePort>& ports, const std::string& folder) {
+    std::error_code error;
     if (folder.empty()) {
         char pattern[] = "/tmp/repairveld-bench-XXXXXX";
         ok_ = mkdtemp(pattern) != nullptr;
-        root_ = pattern;
+        root_ = ok_ ? pattern : "";
     } else {
-        std::error_code error;
         ok_ = fs::create_directory(folder, error);
-        root_ = fs::absolute(folder).string();
+        root_ = ok_ ? fs::absolute(folder).string() : "";
+    }
+    if (!ok_) {
+        return;  // a folder that was there before is not the bench's to fill or remove
     }
     devices_ = root_ + "/dev";
     sysfs_ = root_ + "/sys";
-    fs::create_directories(devices_);
-    fs::create_directories(sysfs_);
-    for (const FakePort& port : ports) {
-        Add(port);
+    // A bench that cannot be built says so through ok(), and is still removed.
+    try {
+        fs::create_directories(devices_);
+        fs::create_directories(sysfs_);
+        for (const FakePort& port : ports) {
+            Add(port);
+        }
+    } catch (const fs::filesystem_error&) {
+        ok_ = false;
     }
     setenv("REPAIRVELD_DEVICE_DIR", devices_.c_str(), 1);
     setenv("REPAIRVELD_SYSFS_ROOT", sysfs_.c_str(), 1);
 }
 
 FakePortBench::~FakePortBench() {
+    if (root_.empty()) {
+        return;
+    }
     unsetenv("REPAIRVELD_DEVICE_DIR");
     unsetenv("REPAIRVELD_SYSFS_ROOT");
     std::error_code error;

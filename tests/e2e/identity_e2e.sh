@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# repairveld --list, --list --json and --port by identity over the fake port bench: USB
+# adapters (one with a serial number, two identical ones in different sockets, a CDC ACM
+# device), a UART, a UART slot without hardware and a pseudo-terminal.
+# Usage: identity_e2e.sh REPAIRVELD FAKE_PORT_BENCH
+set -uo pipefail
+
+repairveld=$1
+fake_port_bench=$2
+
+work=$(mktemp -d /tmp/repairveld-identity.XXXXXX)
+bench_pid=
+cleanup() {
+    if [ -n "$bench_pid" ]; then
+        kill "$bench_pid" 2>/dev/null
+        wait "$bench_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+passes=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() {
+    echo "ok: $*"
+    passes=$((passes + 1))
+}
+check() {
+    local name=$1
+    shift
+    if "$@"; then pass "$name"; else fail "$name"; fi
+}
+
+bench=$work/bench
+"$fake_port_bench" "$bench" >"$work/bench.env" 2>"$work/bench.err" &
+bench_pid=$!
+for _ in $(seq 100); do
+    [ -e "$bench/ready" ] && break
+    sleep 0.05
+done
+[ -e "$bench/ready" ] || { echo "fake_port_bench did not start: $(cat "$work/bench.err")" >&2; exit 1; }
+export REPAIRVELD_DEVICE_DIR=$bench/dev REPAIRVELD_SYSFS_ROOT=$bench/sys
+dev=$REPAIRVELD_DEVICE_DIR
+pts() { readlink "$dev/$1"; }
+
+# Runs repairveld; stdout, stderr and the exit status in out, err and status.
+run() {
+    status=0
+    "$repairveld" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+}
+
+# --list: the scan's order, one line a port, the UART slot without hardware left out.
+run --list
+cat >"$work/expected" <<TEXT
+$dev/ttyS0    16550A UART, driver serial
+$dev/ttyUSB0  USB 0403:6001 FTDI FT232R USB UART, serial A12345, location 1-1.1, driver ftdi_sio, $dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0, $dev/serial/by-path/pci-0000:00:14.0-usb-0:1.1:1.0-port0
+$dev/ttyACM0  USB 2e8a:000a Example Works Bench Probe, serial E6614C311B, location 1-1.4, driver cdc_acm, $dev/serial/by-id/usb-Example_Works_Bench_Probe_E6614C311B-if00, $dev/serial/by-path/pci-0000:00:14.0-usb-0:1.4:1.0
+$dev/ttyUSB1  USB 1a86:7523 USB Serial, no serial number, location 1-1.2, driver ch341, $dev/serial/by-id/usb-1a86_USB_Serial-if00-port0, $dev/serial/by-path/pci-0000:00:14.0-usb-0:1.2:1.0-port0
+$dev/ttyUSB2  USB 1a86:7523 USB Serial, no serial number, location 1-1.3, driver ch341, $dev/serial/by-path/pci-0000:00:14.0-usb-0:1.3:1.0-port0
+$dev/ttyS5    pseudo-terminal, $(pts ttyS5)
+TEXT
+check "--list exit status 0" [ "$status" -eq 0 ]
+if diff -u "$work/expected" "$work/out"; then pass "--list lines"; else fail "--list lines differ"; fi
+check "--list says nothing on stderr" [ ! -s "$work/err" ]
+
+# --list --json, parsed back: the same ports, with their fields.
+run --list --json
+check "--list --json exit status 0" [ "$status" -eq 0 ]
+if python3 - "$work/out" "$dev" "$(pts ttyUSB0)" <<'PY'
+import json, sys
+out, dev, usb0 = sys.argv[1], sys.argv[2], sys.argv[3]
+with open(out, encoding="utf-8") as f:
+    text = f.read()
+assert text.count("\n") == 1, "one line of JSON"
+ports = json.loads(text)
+names = [p["name"] for p in ports]
+assert names == [dev + "/" + n for n in ("ttyS0", "ttyUSB0", "ttyACM0", "ttyUSB1", "ttyUSB2", "ttyS5")], names
+by_name = {p["name"].rsplit("/", 1)[1]: p for p in ports}
+assert by_name["ttyUSB0"] == {
+    "name": dev + "/ttyUSB0", "kind": "usb", "description": "USB serial adapter",
+    "driver": "ftdi_sio", "vendor_id": "0403", "product_id": "6001", "manufacturer": "FTDI",
+    "product": "FT232R USB UART", "serial_number": "A12345", "location": "1-1.1",
+    "device": usb0,
+    "by_id": dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0",
+    "by_path": dev + "/serial/by-path/pci-0000:00:14.0-usb-0:1.1:1.0-port0"}, by_name["ttyUSB0"]
+for twin, location in (("ttyUSB1", "1-1.2"), ("ttyUSB2", "1-1.3")):
+    p = by_name[twin]
+    assert (p["vendor_id"], p["product_id"], p["location"]) == ("1a86", "7523", location), p
+    assert "serial_number" not in p and "manufacturer" not in p, p
+assert by_name["ttyACM0"]["driver"] == "cdc_acm"
+assert (by_name["ttyS0"]["kind"], by_name["ttyS0"]["description"]) == ("uart", "16550A UART")
+assert "vendor_id" not in by_name["ttyS0"]
+assert by_name["ttyS5"]["kind"] == "pseudo-terminal"
+PY
+then pass "--list --json parsed back"; else fail "--list --json: $(cat "$work/out")"; fi
+
+# A port that another program holds is not listed.
+flock "$dev/ttyUSB1" "$repairveld" --list >"$work/out" 2>"$work/err"
+check "held port left out of --list" [ "$(grep -c . "$work/out")" -eq 5 ] 
+check "only the held port left out" bash -c "! grep -q '^$dev/ttyUSB1 ' '$work/out'"
+
+# --port by identity: the one port that matches is the one the run opens (the missing image
+# ends the run after the open).
+for case in "usb:0403:6001=ttyUSB0" "usb:403:6001:a12345=ttyUSB0" "location:1-1.3=ttyUSB2" \
+    "usb:2E8A:000A=ttyACM0" "$dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0="; do
+    selector=${case%=*}
+    expected=${case##*=}
+    [ -n "$expected" ] && expected=$dev/$expected || expected=$selector
+    run --port "$selector" --yes --image "$work/missing.bin"
+    if [ "$status" -eq 1 ] && [ "$(head -n 1 "$work/out")" == "Выбран порт '$expected'" ] &&
+        grep -qx "Открыли '$expected'" "$work/out"; then
+        pass "--port $selector opens $expected"
+    else
+        fail "--port $selector: status $status, log: $(head -n 3 "$work/out") $(cat "$work/err")"
+    fi
+done
+
+# A port held by another program still matches: the run, not the choice, reports it.
+flock "$dev/ttyUSB2" "$repairveld" --port location:1-1.3 --yes --image "$work/missing.bin" \
+    >"$work/out" 2>"$work/err" </dev/null
+status=$?
+check "held port chosen by location, its open fails" \
+    [ "$status" -eq 1 -a "$(tail -n 1 "$work/out")" == "Ошибка открытия '$dev/ttyUSB2'" ]
+
+# No match and two matches: usage errors on stderr that list the candidates, nothing run.
+usage_error() {
+    local selector=$1 headline=$2
+    shift 2
+    run --port "$selector" --yes --image "$work/missing.bin"
+    local ok=1 line
+    [ "$status" -eq 2 ] || ok=0
+    [ ! -s "$work/out" ] || ok=0
+    [ "$(head -n 1 "$work/err")" == "repairveld: $headline" ] || ok=0
+    for line in "$@"; do
+        grep -q "^  $dev/$line " "$work/err" || ok=0
+    done
+    [ "$(grep -c '^  ' "$work/err")" -eq $# ] || ok=0
+    if [ $ok -eq 1 ]; then pass "--port $selector: usage error"; else fail "--port $selector: status $status: $(cat "$work/err")"; fi
+}
+usage_error usb:1a86:7523 \
+    "2 serial ports match usb:1a86:7523; name one by its serial number, location or name:" \
+    ttyUSB1 ttyUSB2
+usage_error usb:0403:6001:B0000 "no serial port matches usb:0403:6001:B0000; the ports present are:" \
+    ttyS0 ttyUSB0 ttyACM0 ttyUSB1 ttyUSB2 ttyS5
+usage_error location:2-1 "no serial port matches location:2-1; the ports present are:" \
+    ttyS0 ttyUSB0 ttyACM0 ttyUSB1 ttyUSB2 ttyS5
+usage_error usb:0403 \
+    "'usb:0403' is not usb:VID:PID[:SERIAL] with VID and PID in hex, e.g. usb:0403:6001"
+
+# No ports at all.
+mkdir "$work/empty"
+REPAIRVELD_DEVICE_DIR=$work/empty run --list --json
+check "--list --json with no ports: []" [ "$status" -eq 0 -a "$(cat "$work/out")" == "[]" ]
+REPAIRVELD_DEVICE_DIR=$work/empty run --list
+check "--list with no ports: a note on stderr" \
+    [ "$status" -eq 0 -a ! -s "$work/out" -a "$(cat "$work/err")" == "repairveld: no serial port can be opened" ]
+REPAIRVELD_DEVICE_DIR=$work/empty run --port usb:0403:6001
+check "--port with no ports: usage error" \
+    [ "$status" -eq 2 -a "$(head -n 1 "$work/err")" == "repairveld: no serial port matches usb:0403:6001: no serial port is present" ]
+
+echo "repairveld identity end to end: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
