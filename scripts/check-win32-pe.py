@@ -17,8 +17,9 @@ import xml.etree.ElementTree as ElementTree
 LANG_RUSSIAN = 0x0419
 RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 6, 14, 16, 24
 
+# DLLs that every Windows from 5.1 on has (setupapi.dll: repairveld's port identities).
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ws2_32.dll",
-               "msvcrt.dll", "advapi32.dll"}
+               "msvcrt.dll", "advapi32.dll", "setupapi.dll"}
 
 # Dialog templates: (style, extended style, x, y, cx, cy, caption, font) and their controls
 # in template order: (id, class, text, x, y, cx, cy, style). Ordinal texts are numbers.
