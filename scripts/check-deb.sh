@@ -71,12 +71,13 @@ EOF
 
 # Every shared library the programs load must come from a package the package depends on.
 check_programs_and_dependencies() {
-    local unpacked=$1 depends program library owner
+    local unpacked=$1 depends program library owner multiarch
     depends=$(dpkg-deb -f "$package" Depends)
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
     for program in "$unpacked"/usr/bin/*; do
         grep -q ', stripped' <<<"$(file -b "$program")" || fail "$(basename "$program") is not stripped"
         for library in $(readelf -d "$program" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
-            owner=$(dpkg -S "*/$library" 2>/dev/null | head -n 1 | sed -E 's/[:,].*//')
+            owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | head -n 1 | sed -E 's/[:,].*//')
             if [ -z "$owner" ]; then
                 fail "$(basename "$program") needs $library, which no installed package holds"
             elif ! grep -qxF "$owner" <<<"$(sed -E 's/ \([^)]*\)//g; s/, */\n/g' <<<"$depends")"; then
