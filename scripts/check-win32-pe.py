@@ -62,7 +62,8 @@ ICON_IMAGES = [(48, 4), (32, 4), (24, 4), (16, 4), (48, 8), (32, 8), (24, 8), (1
                (256, 32), (48, 32), (32, 32), (24, 32), (16, 32)]
 
 # Functions of later systems than Windows 5.1 that the compiler's runtime libraries are known
-# to call: an import of one of them keeps the program from starting on Windows 5.1.
+# to call, and the device-property functions a port's description could reach for: an import
+# of one of them keeps the program from starting on Windows 5.1.
 LATER_SYSTEM_FUNCTIONS = {
     "GetTickCount64", "GetSystemTimePreciseAsFileTime", "InitializeConditionVariable",
     "SleepConditionVariableCS", "SleepConditionVariableSRW", "WakeConditionVariable",
@@ -77,6 +78,7 @@ LATER_SYSTEM_FUNCTIONS = {
     "CancelIoEx", "CreateSymbolicLinkW", "CreateFile2", "LCMapStringEx", "CompareStringEx",
     "GetLocaleInfoEx", "GetUserDefaultLocaleName", "QueryFullProcessImageNameW",
     "GetErrorMode", "SetThreadErrorMode", "RegGetValueW", "RegGetValueA",
+    "SetupDiGetDevicePropertyW", "SetupDiGetDevicePropertyKeys", "CM_Get_DevNode_PropertyW",
 }
 
 CONTROL_CLASS_ORDINALS = {0x80: "button", 0x81: "edit", 0x82: "static", 0x83: "listbox",
