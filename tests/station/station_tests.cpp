@@ -1,0 +1,205 @@
+// The station's slots on pseudo-terminals linked under names of their own, with a stand-in
+// for the repair run that reads the board's first prompt and closes the port: arming on the
+// first prompt, arming again only after a quiet line or a replugged adapter, key prompts,
+// the run limit and stopping.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/station.h"
+#include "tests/serial/pty_pair.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class StationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("repairveld-station-" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        plan_.times.quietBeforeArming = 400ms;
+        plan_.times.absentRetry = 50ms;
+        plan_.times.busyRetry = 100ms;
+    }
+    void TearDown() override {
+        station_.reset();
+        fs::remove_all(folder_);
+    }
+
+    // A board's adapter in socket `name`: a new pseudo-terminal linked there.
+    PtyPair& PlugIn(const std::string& name) {
+        boards_.push_back(std::make_unique<PtyPair>());
+        EXPECT_TRUE(boards_.back()->ok());
+        fs::remove(folder_ / name);
+        fs::create_symlink(boards_.back()->slave_path(), folder_ / name);
+        return *boards_.back();
+    }
+    void PullOut(const std::string& name, PtyPair& board) {
+        fs::remove(folder_ / name);
+        board.HangUp();
+    }
+
+    void StartStation(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            PortSelector place;
+            place.name = (folder_ / name).string();
+            plan_.places.push_back(place);
+        }
+        station_ = std::make_unique<Station>(
+            plan_,
+            [this](StationSlot& slot, PortHandle port, const std::string&) {
+                return FakeRun(slot, port);
+            },
+            [](int, const std::string&) {});
+        station_->Start();
+    }
+
+    // What a run needs of its start: the board's first prompt is the first byte it reads.
+    SlotOutcome FakeRun(StationSlot& slot, PortHandle port) {
+        char first = 0;
+        ReadPort(port, &first, 1);
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            runs_.push_back({slot.Number(), first});
+        }
+        if (askOperator_) {
+            slot.AskOperator("release the keys", false);
+        }
+        ClosePort(port);
+        return SlotOutcome{SlotOutcome::Kind::Repaired, "", 0.1};
+    }
+
+    size_t Runs() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return runs_.size();
+    }
+    SlotPhase Phase(int slot) { return station_->Statuses()[static_cast<size_t>(slot - 1)].phase; }
+
+    struct RunSeen {
+        int slot;
+        char first;
+    };
+    fs::path folder_;
+    StationPlan plan_;
+    std::unique_ptr<Station> station_;
+    std::vector<std::unique_ptr<PtyPair>> boards_;
+    std::mutex mutex_;
+    std::vector<RunSeen> runs_;
+    bool askOperator_ = false;
+};
+
+TEST_F(StationTest, BoardStartsARunAndTheRepairedBoardNeverASecondOne) {
+    PtyPair& adapter = PlugIn("bench1");
+    StartStation({"bench1"});
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+
+    adapter.SendFromMaster("noise\r\n5");
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1; }));
+    EXPECT_EQ(runs_[0].first, '5');
+
+    // The repaired board goes on talking, prompt bytes too: nothing starts.
+    for (int i = 0; i < 8; ++i) {
+        adapter.SendFromMaster("5");
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(Runs(), 1u);
+    EXPECT_EQ(Phase(1), SlotPhase::Settling);
+
+    // Quiet: the slot arms again, and the next board starts the next run.
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+    adapter.SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 2; }));
+    EXPECT_EQ(runs_[1].first, '5');
+    EXPECT_EQ(station_->Statuses()[0].runs, 2);
+    EXPECT_EQ(station_->Totals().repaired, 2);
+}
+
+TEST_F(StationTest, PulledAdapterShowsAbsentAndComesBackArmedWithoutSettling) {
+    PtyPair* adapter = &PlugIn("bench1");
+    StartStation({"bench1"});
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+    PullOut("bench1", *adapter);
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Absent; }, 1s));
+
+    adapter = &PlugIn("bench1");
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }, 1s));
+    adapter->SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1; }));
+
+    // Swapped with the next board on it: armed at once, though the last run just ended.
+    PullOut("bench1", *adapter);
+    adapter = &PlugIn("bench1");
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }, 1s));
+}
+
+TEST_F(StationTest, KeyPromptsAreAnsweredBySlotKeyAndEnterOnlyWhenOneAsks) {
+    askOperator_ = true;
+    PtyPair& first = PlugIn("bench1");
+    PtyPair& second = PlugIn("bench2");
+    StartStation({"bench1", "bench2"});
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Phase(1) == SlotPhase::Waiting && Phase(2) == SlotPhase::Waiting; }));
+    first.SendFromMaster("5");
+    second.SendFromMaster("5");
+    ASSERT_TRUE(
+        WaitUntil([&] { return Phase(1) == SlotPhase::Asking && Phase(2) == SlotPhase::Asking; }));
+    EXPECT_EQ(station_->Statuses()[1].keyPrompt, "release the keys");
+
+    EXPECT_FALSE(station_->PressKey('\n')) << "two slots ask: Enter is not enough";
+    EXPECT_FALSE(station_->PressKey('3')) << "no third slot";
+    EXPECT_TRUE(station_->PressKey('2'));
+    ASSERT_TRUE(WaitUntil([&] { return Phase(2) == SlotPhase::Settling; }));
+    EXPECT_EQ(Phase(1), SlotPhase::Asking);
+    EXPECT_TRUE(station_->PressKey('\n'));
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Settling; }));
+}
+
+TEST_F(StationTest, RunLimitEndsTheStationAndStoppingFreesThePorts) {
+    plan_.boards = 1;
+    PtyPair& first = PlugIn("bench1");
+    PlugIn("bench2");
+    StartStation({"bench1", "bench2"});
+    ASSERT_TRUE(WaitUntil([&] { return Phase(2) == SlotPhase::Waiting; }));
+    first.SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return station_->Ended(); }, 3s));
+    EXPECT_EQ(Runs(), 1u);
+    EXPECT_EQ(Phase(2), SlotPhase::Stopped);
+
+    const PortHandle again = OpenComPort((folder_ / "bench2").c_str());
+    EXPECT_NE(again, kInvalidPortHandle) << "the stopped slot still holds its port";
+    ClosePort(again);
+}
+
+TEST_F(StationTest, StopWhileWaitingEndsEverySlotSoon) {
+    PlugIn("bench1");
+    StartStation({"bench1", "bench2"});  // bench2: no adapter
+    ASSERT_TRUE(
+        WaitUntil([&] { return Phase(1) == SlotPhase::Waiting && Phase(2) == SlotPhase::Absent; }));
+    station_->StopArming();
+    EXPECT_TRUE(WaitUntil([&] { return station_->Ended(); }, 2s));
+}
+
+}  // namespace
