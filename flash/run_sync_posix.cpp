@@ -9,28 +9,33 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
-// All events share one mutex and one condition variable, so that a wait on several events
-// is a single predicate over their flags.
+// One mutex guards every event's state; it is held only for a few instructions. A wait
+// registers itself with the events it waits on, and a signal wakes only those waits, so
+// that the runs of a station, each with its own events, never wake one another.
 std::mutex& EventMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::condition_variable& EventChanged() {
-    static std::condition_variable changed;
-    return changed;
-}
-
 constexpr uint32_t kEventMagic = 0x45564e54u;  // marks a live event
 constexpr uint32_t kInvalidHandleError = 6;    // the Win32 code for an invalid handle
+
+struct Waiter {
+    std::condition_variable wake;
+};
 
 struct PosixEvent {
     uint32_t magic = kEventMagic;
     bool signalled = false;
+    // The waits that sleep on this event now. An event closed while waits sleep on it is
+    // freed by the last of them to leave.
+    std::vector<Waiter*> waiters;
 };
 
 thread_local uint32_t lastError = 0;
@@ -44,6 +49,12 @@ PosixEvent* LiveEvent(EventHandle handle) {
     return event;
 }
 
+void WakeWaiters(PosixEvent& event) {
+    for (Waiter* waiter : event.waiters) {
+        waiter->wake.notify_one();
+    }
+}
+
 bool StoreSignal(EventHandle handle, bool signalled) {
     std::lock_guard<std::mutex> hold(EventMutex());
     PosixEvent* event = LiveEvent(handle);
@@ -52,9 +63,33 @@ bool StoreSignal(EventHandle handle, bool signalled) {
     }
     event->signalled = signalled;
     if (signalled) {
-        EventChanged().notify_all();
+        WakeWaiters(*event);
     }
     return true;
+}
+
+// With the mutex held: the lowest signalled event's index, consumed; count when none is set;
+// kWaitFailed when one of the handles is not a live event.
+uint32_t TakeLowestSignalled(const EventHandle* events, uint32_t count) {
+    for (uint32_t index = 0; index < count; ++index) {
+        PosixEvent* event = LiveEvent(events[index]);
+        if (event == nullptr) {
+            return kWaitFailed;
+        }
+        if (event->signalled) {
+            event->signalled = false;
+            return index;
+        }
+    }
+    return count;
+}
+
+void Unregister(PosixEvent* event, Waiter* waiter) {
+    auto& waiters = event->waiters;
+    waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
+    if (event->magic != kEventMagic && waiters.empty()) {
+        delete event;
+    }
 }
 
 }  // namespace
@@ -74,9 +109,14 @@ bool ResetEventSignal(EventHandle event) {
 void CloseEvent(EventHandle handle) {
     std::lock_guard<std::mutex> hold(EventMutex());
     PosixEvent* event = LiveEvent(handle);
-    if (event != nullptr) {
-        event->magic = 0;
+    if (event == nullptr) {
+        return;
+    }
+    event->magic = 0;
+    if (event->waiters.empty()) {
         delete event;
+    } else {
+        WakeWaiters(*event);  // their waits fail, as on a closed handle
     }
 }
 
@@ -87,17 +127,26 @@ uint32_t WaitForAnyEvent(const EventHandle* events, uint32_t count) {
         return kWaitFailed;
     }
     for (;;) {
-        for (uint32_t index = 0; index < count; ++index) {
-            PosixEvent* event = LiveEvent(events[index]);
-            if (event == nullptr) {
-                return kWaitFailed;
-            }
-            if (event->signalled) {
-                event->signalled = false;
-                return index;
-            }
+        const uint32_t taken = TakeLowestSignalled(events, count);
+        if (taken != count) {
+            return taken;
         }
-        EventChanged().wait(hold);
+        Waiter waiter;
+        std::vector<PosixEvent*> watched;
+        for (uint32_t index = 0; index < count; ++index) {
+            watched.push_back(static_cast<PosixEvent*>(events[index]));
+            watched.back()->waiters.push_back(&waiter);
+        }
+        waiter.wake.wait(hold);
+        bool closed = false;
+        for (PosixEvent* event : watched) {
+            closed = closed || event->magic != kEventMagic;
+            Unregister(event, &waiter);
+        }
+        if (closed) {
+            lastError = kInvalidHandleError;
+            return kWaitFailed;
+        }
     }
 }
 
