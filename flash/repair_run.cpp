@@ -251,6 +251,9 @@ void RepairRun::AnswerPowerKey() {
 // The worker has set its final event inside the lock and touches nothing shared after
 // leaving it: one pass through the lock is all the synchronisation with its end.
 int RepairRun::EndWithOutcome(const char* outcome, bool failed) {
+    if (failed && PortDeviceGone(state_.m_hPort)) {
+        window_.PortDeviceWentAway();
+    }
     Log(state_.Transcript);
     if (failed) {
         Log(state_.ErrorText);

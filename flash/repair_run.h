@@ -27,6 +27,10 @@ public:
     // The key prompt, answered when this returns: a message box unless the window knows a
     // better way to ask.
     virtual void ShowKeyPrompt(const char* text) { ShowMessage(text); }
+    // The port's device went away during the run (its adapter was pulled out), told before
+    // the failure is logged: a window that can say so tells the operator it was the adapter,
+    // not the board.
+    virtual void PortDeviceWentAway() {}
 };
 
 // How a run ended, for callers that report it further (the command line's exit status).

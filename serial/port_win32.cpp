@@ -14,12 +14,13 @@ HANDLE ToHandle(PortHandle port) {
     return reinterpret_cast<HANDLE>(port);
 }
 
-// What a COM device's read or write fails with once the adapter behind it has been pulled
-// out (the USB serial drivers differ in which one they give).
+// What a COM device's calls fail with once the adapter behind it has been pulled out (the
+// USB serial drivers differ in which one they give; Wine gives ERROR_NOT_READY).
 bool IsGoneError(DWORD error) {
     return error == ERROR_BAD_COMMAND || error == ERROR_DEVICE_REMOVED ||
            error == ERROR_DEVICE_NOT_CONNECTED || error == ERROR_GEN_FAILURE ||
-           error == ERROR_ACCESS_DENIED || error == ERROR_OPERATION_ABORTED;
+           error == ERROR_ACCESS_DENIED || error == ERROR_OPERATION_ABORTED ||
+           error == ERROR_NOT_READY;
 }
 
 void NoteFailure(PortHandle port) {
@@ -63,6 +64,11 @@ uint32_t ReadPort(PortHandle port, void* buffer, uint32_t count) {
     }
     DWORD received = 0;
     if (!ReadFile(ToHandle(port), buffer, count, &received, NULL)) {
+        NoteFailure(port);
+    } else if (received == 0 && !ClearCommError(ToHandle(port), NULL, NULL)) {
+        // Some drivers let a read of a removed device run out its time-out and report
+        // nothing: the device's status is asked for, which such a device refuses. The port
+        // aborts nothing on line errors, so clearing them changes nothing else.
         NoteFailure(port);
     }
     return received;

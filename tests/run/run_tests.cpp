@@ -3,6 +3,7 @@
 // result, and sync objects or a worker that cannot be created.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -169,6 +170,24 @@ TEST_F(RepairRunTest, AbandonedRunEndsAsAFailureAtTheWorkersNextStep) {
     ScriptedPort::Instance().AddBytes(kBoardPrompts);
     EXPECT_EQ(RepairLoader(window_, options_), 0);
     EXPECT_EQ(outcome, RunOutcome::Succeeded);
+}
+
+// An adapter pulled out after 'X': the run fails as on a silent board, with the same texts,
+// but the window hears first that the port's device went away.
+TEST_F(RepairRunTest, PulledAdapterIsToldToTheWindowBeforeTheFailure) {
+    WriteGoodImage(10, 20, 30);
+    ScriptedPort::Instance().AddBytes("55RX");
+    ScriptedPort::Instance().GoneAtEnd(true);
+
+    EXPECT_EQ(RepairLoader(window_, options_), 0);
+
+    const auto gone = std::find(window_.actions.begin(), window_.actions.end(), "gone");
+    ASSERT_NE(gone, window_.actions.end());
+    EXPECT_EQ(*(gone + 1), "log:" + std::string(TheFlashState().Transcript));
+    EXPECT_EQ(std::count(window_.actions.begin(), window_.actions.end(), "gone"), 1);
+    const std::string log = window_.Log();
+    const std::string end = "Timeout error\r\nЗакрыли порт\r\n";
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
 }
 
 TEST_F(RepairRunTest, WorkerFailureLogsTranscriptReasonAndClosedPort) {

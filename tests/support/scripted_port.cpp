@@ -96,3 +96,7 @@ uint32_t WritePort(PortHandle, const void* buffer, uint32_t count) {
 void ClosePort(PortHandle) {
     ScriptedPort::Instance().Close();
 }
+
+bool PortDeviceGone(PortHandle) {
+    return ScriptedPort::Instance().DeviceGone();
+}

@@ -34,6 +34,9 @@ public:
     void WatchState(FlashState* state) { watched_ = state; }
     void FailOpen(bool fail) { failOpen_ = fail; }
     void RefuseTimeouts(bool refuse) { refuseTimeouts_ = refuse; }
+    // The device goes away when the script has been read to its end (a pulled adapter).
+    void GoneAtEnd(bool gone) { goneAtEnd_ = gone; }
+    bool DeviceGone() const { return goneAtEnd_ && next_ >= steps_.size(); }
 
     const std::vector<WrittenBlock>& Writes() const { return writes_; }
     std::string WrittenBytes() const;
@@ -60,6 +63,7 @@ private:
     FlashState* watched_ = nullptr;
     bool failOpen_ = false;
     bool refuseTimeouts_ = false;
+    bool goneAtEnd_ = false;
     int openCount_ = 0;
     int closeCount_ = 0;
     int emptyReads_ = 0;

@@ -10,7 +10,8 @@
 
 class TestWindow : public RunWindow {
 public:
-    // What the window saw, in order: "log:<text>", "box:<text>", "clear".
+    // What the window saw, in order: "log:<text>", "box:<text>", "clear", "gone" (the port's
+    // device went away).
     std::vector<std::string> actions;
     std::vector<std::string> logTexts;
     std::vector<std::string> boxes;
@@ -31,6 +32,7 @@ public:
             onMessage(text);
         }
     }
+    void PortDeviceWentAway() override { actions.push_back("gone"); }
     void ClearLog() override {
         actions.push_back("clear");
         logTexts.clear();
