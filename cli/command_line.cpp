@@ -5,7 +5,7 @@
 #include "flash/flash_state.h"
 
 const char kUsageText[] =
-    "Usage: repairveld --port PORT [--image FILE] [--yes]\n"
+    "Usage: repairveld --port PORT [--image FILE] [--yes] [--record FILE] [--json]\n"
     "       repairveld --list [--json]\n"
     "Repair the boot loader of a terminal's board over a serial port.\n"
     "\n"
@@ -25,11 +25,15 @@ const char kUsageText[] =
     "  -y, --yes          answer the key prompt at once (unattended stations);\n"
     "                     without it the run waits for Enter when the board asks\n"
     "                     the operator to release the POWER and SA2 keys\n"
+    "  -r, --record FILE  append a record of the run to FILE, one JSON object a\n"
+    "                     line (see below)\n"
     "  -l, --list         list the serial ports that can be opened, one a line, with\n"
     "                     what the system knows of each (USB ids, manufacturer,\n"
     "                     product, serial number, location, driver, stable names),\n"
     "                     and exit; ports that another program holds are left out\n"
-    "      --json         with --list: the same as a JSON array of objects with the\n"
+    "      --json         with a repair: events on standard output instead of the\n"
+    "                     log, one JSON object a line (see below); with --list:\n"
+    "                     the list as a JSON array of objects with the\n"
     "                     keys name, kind (usb, uart, pseudo-terminal, other,\n"
     "                     unknown), description, driver, vendor_id, product_id,\n"
     "                     manufacturer, product, serial_number, location, device,\n"
@@ -40,11 +44,29 @@ const char kUsageText[] =
     "\n"
     "Standard output carries the run's log, one entry a line, in UTF-8. Messages\n"
     "meant for the operator go to standard error; when standard error is a terminal,\n"
-    "the stage and chunk progress bars are drawn there in place.\n"
+    "one status line is drawn there in place: the stage, the bar, bytes and percent\n"
+    "over the whole image, the line's rate and the time left; a summary line\n"
+    "replaces it when the run ends.\n"
+    "\n"
+    "Records (--record): each run appends one line, whole or not at all, flushed to\n"
+    "disk; several programs may append to one file at once (FILE.lock and FILE.tmp\n"
+    "beside it serve the append). Fields: format (1), tool_version, start and end\n"
+    "(UTC, ISO 8601 with milliseconds), duration_seconds, host, port {name,\n"
+    "identity}, image {path, size, sha256, segments [three sizes]}, outcome\n"
+    "(\"repaired\", \"failed\" or \"not started\"), failure (the reason, or null),\n"
+    "bytes_sent (image bytes the board has taken) and log (the log's lines). A file\n"
+    "that cannot be written is reported and makes the exit status 1.\n"
+    "\n"
+    "Events (--json): every object has \"event\": start {format, time, port, image,\n"
+    "total}, log {text}, progress {stage: first_loader, main_image, fill or done;\n"
+    "bytes; total} at most ten a second and at every change of stage, key_prompt\n"
+    "{text}, message {text}, end {record}. The key prompt still waits for Enter on\n"
+    "standard input unless --yes is given.\n"
     "\n"
     "Exit status:\n"
-    "  0  the board was repaired\n"
-    "  1  the run ended any other way (see the log and the message)\n"
+    "  0  the board was repaired (and its record written, when asked for)\n"
+    "  1  the run ended any other way (see the log and the message), or the\n"
+    "     record could not be written\n"
     "  2  the command line was not understood, or the identity given with --port\n"
     "     matched no port or more than one (the candidates are listed)\n";
 
@@ -98,6 +120,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
         } else if (Is(argument, "-i", "--image") || StartsWith(argument, "--image=")) {
             if (!TakeValue(argc, argv, index, "--image", line.image, error))
                 return false;
+        } else if (Is(argument, "-r", "--record") || StartsWith(argument, "--record=")) {
+            if (!TakeValue(argc, argv, index, "--record", line.record, error))
+                return false;
         } else {
             error = std::string("unknown argument '") + argument + "'";
             return false;
@@ -105,6 +130,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     }
     if (line.port != nullptr && std::strlen(line.port) >= kPortNameSize) {
         error = "port name too long";
+        return false;
+    }
+    if (line.record != nullptr && line.record[0] == '\0') {
+        error = "--record needs a file name";
         return false;
     }
     if (line.image != nullptr && std::strlen(line.image) >= kPathTextSize) {

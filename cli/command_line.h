@@ -9,6 +9,7 @@ struct CommandLine {
     const char* port = nullptr;
     const char* image = nullptr;
     bool yes = false;
+    const char* record = nullptr;  // the records file, when a record is asked for
     bool json = false;
 };
 

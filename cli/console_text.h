@@ -7,6 +7,10 @@
 // Converts a Windows-1251 text to UTF-8.
 std::string ToUtf8(const char* cp1251);
 
+// Converts a text of the platform's own encoding (a path or port name from the command
+// line: the ANSI code page on Windows, bytes taken as UTF-8 elsewhere) to UTF-8.
+std::string NativeToUtf8(const char* text);
+
 // True when the stream is an interactive terminal.
 bool IsTerminal(std::FILE* stream);
 

@@ -32,6 +32,10 @@ std::string ToUtf8(const char* cp1251) {
     return out;
 }
 
+std::string NativeToUtf8(const char* text) {
+    return text;
+}
+
 bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) != 0;
 }

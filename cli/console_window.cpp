@@ -5,42 +5,93 @@
 
 #include "cli/console_text.h"
 
-void ConsoleLog::AddEntry(const char* line) {
-    if (holding_) {
+namespace {
+
+// The line every run logs as it closes the port: never the reason a run ended.
+constexpr char kPortClosedLine[] = "Закрыли порт";
+
+// A failure text as one UTF-8 text: CR LF as line breaks, none at its end.
+std::string FailureTextOf(const std::string& cp1251) {
+    std::string text;
+    for (char c : ToUtf8(cp1251.c_str())) {
+        if (c != '\r') {
+            text += c;
+        }
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+ConsoleWindow::ConsoleWindow(ConsoleOutput& output, const char* portName,
+                             bool answerKeyPromptAtOnce)
+    : output_(output),
+      portName_(portName),
+      answerKeyPromptAtOnce_(answerKeyPromptAtOnce),
+      log_(*this),
+      tracker_(ImageFacts()) {}
+
+void ConsoleWindow::Start(const RunStart& start) {
+    log_.holding = true;
+    log_.lastEntry.clear();
+    lastMessage_.clear();
+    tracker_ = ProgressTracker(start.image);
+    for (RunObserver* observer : observers_) {
+        observer->RunStarted(start);
+    }
+}
+
+void ConsoleWindow::End(RunOutcome outcome, const char* errorText) {
+    RunEnd end;
+    end.wallTime = std::chrono::system_clock::now();
+    end.time = std::chrono::steady_clock::now();
+    end.outcome = outcome;
+    end.failureText = FailureText(outcome, errorText);
+    for (RunObserver* observer : observers_) {
+        observer->RunEnded(end);
+    }
+}
+
+void ConsoleWindow::Log::AddEntry(const char* line) {
+    if (holding) {
         return;
     }
-    progress_.Hide();
-    std::printf("%s\n", ToUtf8(line).c_str());
-    std::fflush(stdout);
-    progress_.Redraw();
+    if (std::strcmp(line, kPortClosedLine) != 0) {
+        lastEntry = line;
+    }
+    const std::string text = ToUtf8(line);
+    for (RunObserver* observer : window.observers_) {
+        observer->LogEntry(text);
+    }
 }
 
-void ConsoleLog::EnableAndRepaint() {
-    std::fflush(stdout);
-}
-
-void ConsoleLog::ShowMessage(const char* text) {
-    progress_.Hide();
-    std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
-    std::fflush(stderr);
-}
-
-void ConsoleLog::Clear() {
-    holding_ = false;
+void ConsoleWindow::ShowMessage(const char* text) {
+    lastMessage_ = text;
+    const std::string utf8 = ToUtf8(text);
+    for (RunObserver* observer : observers_) {
+        observer->Message(utf8);
+    }
 }
 
 void ConsoleWindow::ShowKeyPrompt(const char* text) {
-    log_.ShowMessage(text);
-    if (answerKeyPrompt_) {
+    const std::string utf8 = ToUtf8(text);
+    for (RunObserver* observer : observers_) {
+        observer->KeyPrompt(utf8);
+    }
+    if (answerKeyPromptAtOnce_) {
         return;
     }
-    std::fputs(ToUtf8("Нажмите Enter, когда клавиши отпущены... ").c_str(), stderr);
-    std::fflush(stderr);
+    output_.Ask(ToUtf8("Нажмите Enter, когда клавиши отпущены... "));
     int c;
     do {
         c = std::getchar();
     } while (c != '\n' && c != EOF);
-    progress_.Redraw();
+    if (!IsTerminal(stdin)) {
+        output_.WriteErr("");  // nothing echoed the line break
+    }
 }
 
 bool ConsoleWindow::SelectedPortName(char* name, size_t size) {
@@ -49,4 +100,30 @@ bool ConsoleWindow::SelectedPortName(char* name, size_t size) {
     }
     std::snprintf(name, size, "%s", portName_);
     return true;
+}
+
+void ConsoleWindow::SetBarPosition(ProgressBar bar, int32_t position) {
+    RunProgress progress;
+    if (!tracker_.SetPosition(bar, position, std::chrono::steady_clock::now(), progress)) {
+        return;
+    }
+    for (RunObserver* observer : observers_) {
+        observer->ProgressChanged(progress);
+    }
+}
+
+// The worker's text for a failed exchange; otherwise what the run said last: the message it
+// showed before the worker started, or the line it logged about a wait given up.
+std::string ConsoleWindow::FailureText(RunOutcome outcome, const char* errorText) const {
+    switch (outcome) {
+        case RunOutcome::Succeeded:
+            return std::string();
+        case RunOutcome::Failed:
+            return FailureTextOf(errorText);
+        case RunOutcome::WaitAbandoned:
+            return FailureTextOf(log_.lastEntry);
+        case RunOutcome::EndedBeforeWorker:
+            break;
+    }
+    return FailureTextOf(lastMessage_.empty() ? log_.lastEntry : lastMessage_);
 }

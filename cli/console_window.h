@@ -1,52 +1,58 @@
-// The command line as a run window: log entries go to standard output one line each (in
-// UTF-8: standard output is exactly the log), message boxes to standard error, the bars are
-// drawn in place on standard error when it is a terminal.
+// The command line as a run window: what the run reports is turned into UTF-8 texts and
+// progress over the whole image and handed to the run's observers (the printer, the record,
+// the JSON events, the display), each in the order they were added. The key prompt is
+// answered at once or when Enter is pressed.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "cli/progress_display.h"
+#include "cli/console_output.h"
+#include "cli/progress_tracker.h"
+#include "cli/run_observer.h"
 #include "flash/repair_run.h"
 #include "ui/log_list.h"
 
-// The log list of the command line.
-class ConsoleLog : public LogListView {
-public:
-    explicit ConsoleLog(ProgressDisplay& progress) : progress_(progress) {}
-
-    void AddEntry(const char* line) override;
-    void EnableAndRepaint() override;
-    void ShowMessage(const char* text) override;
-    // Entries are held back until the run has cleared the log for the first time, so that
-    // what it cleared away never reaches standard output.
-    void HoldUntilCleared() { holding_ = true; }
-    void Clear();
-
-private:
-    ProgressDisplay& progress_;
-    bool holding_ = false;
-};
-
 class ConsoleWindow : public RunWindow {
 public:
-    ConsoleWindow(ConsoleLog& log, ProgressDisplay& progress, const char* portName,
-                  bool answerKeyPrompt)
-        : log_(log), progress_(progress), portName_(portName), answerKeyPrompt_(answerKeyPrompt) {}
+    ConsoleWindow(ConsoleOutput& output, const char* portName, bool answerKeyPromptAtOnce);
+
+    void AddObserver(RunObserver& observer) { observers_.push_back(&observer); }
+
+    // Before the run: log entries are held back until the run first clears the log, so that
+    // what it clears away is never reported.
+    void Start(const RunStart& start);
+    // After the run, with the worker's failure text (Windows-1251) for a failed exchange.
+    void End(RunOutcome outcome, const char* errorText);
 
     void AppendLog(const char* text) override { AppendLogToList(log_, text); }
-    void ShowMessage(const char* text) override { log_.ShowMessage(text); }
+    void ShowMessage(const char* text) override;
     void ShowKeyPrompt(const char* text) override;
-    void ClearLog() override { log_.Clear(); }
+    void ClearLog() override { log_.holding = false; }
     bool SelectedPortName(char* name, size_t size) override;
-    void SetBarRange(ProgressBar bar, int32_t upper) override { progress_.SetRange(bar, upper); }
-    void SetBarPosition(ProgressBar bar, int32_t position) override {
-        progress_.SetPosition(bar, position);
-    }
+    void SetBarRange(ProgressBar, int32_t) override {}
+    void SetBarPosition(ProgressBar bar, int32_t position) override;
 
 private:
-    ConsoleLog& log_;
-    ProgressDisplay& progress_;
+    // The log list's cutting delivers the log one entry at a time.
+    struct Log : LogListView {
+        explicit Log(ConsoleWindow& window) : window(window) {}
+        void AddEntry(const char* line) override;
+        void EnableAndRepaint() override {}
+        void ShowMessage(const char* text) override { window.ShowMessage(text); }
+
+        ConsoleWindow& window;
+        bool holding = true;
+        std::string lastEntry;  // Windows-1251, the port's closing line left out
+    };
+
+    std::string FailureText(RunOutcome outcome, const char* errorText) const;
+
+    ConsoleOutput& output_;
     const char* portName_;
-    bool answerKeyPrompt_;
+    const bool answerKeyPromptAtOnce_;
+    std::vector<RunObserver*> observers_;
+    Log log_;
+    ProgressTracker tracker_;
+    std::string lastMessage_;  // Windows-1251
 };

@@ -2,22 +2,36 @@
 // texts and log as the window.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/console_printer.h"
 #include "cli/console_text.h"
 #include "cli/console_window.h"
+#include "cli/host_name.h"
+#include "cli/json_events.h"
+#include "cli/json_text.h"
+#include "cli/periodic_ticker.h"
 #include "cli/port_choice.h"
 #include "cli/port_listing.h"
+#include "cli/progress_display.h"
+#include "cli/record_file.h"
+#include "cli/run_record.h"
 #include "flash/module_path.h"
+#include "flash/repair_image.h"
 #include "flash/repair_run.h"
 #include "repairveld_version.h"
+#include "serial/port_identity.h"
 
 namespace {
 
 constexpr int kExitRepaired = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
+
+constexpr char kToolVersion[] = REPAIRVELD_VERSION_TEXT;
+constexpr std::chrono::milliseconds kDisplayTick(200);
 
 // The folder of this program, with its trailing separator.
 std::string OwnFolder() {
@@ -34,21 +48,73 @@ int UsageError(const std::string& error) {
     return kExitUsage;
 }
 
+ConsoleOutput::Streams ConsoleStreams() {
+    ConsoleOutput::Streams streams;
+    streams.statusOnTerminal = IsTerminal(stderr);
+    streams.outOnTerminal = streams.statusOnTerminal && IsTerminal(stdout);
+    if (streams.statusOnTerminal) {
+        streams.controls = QueryTerminal(stderr);
+    }
+    return streams;
+}
+
+RunStart DescribeRun(const CommandLine& line, const std::string& folder) {
+    RunStart start;
+    start.wallTime = std::chrono::system_clock::now();
+    start.time = std::chrono::steady_clock::now();
+    start.toolVersion = kToolVersion;
+    start.hostName = HostName();
+    if (line.port != nullptr) {
+        start.portName = line.port;
+        start.portIdentity = DescribePort(line.port);
+    }
+    start.image =
+        ReadImageFacts(line.image != nullptr ? std::string(line.image) : folder + kImageFileName);
+    return start;
+}
+
 int Repair(const CommandLine& line) {
-    ProgressDisplay progress(stderr, IsTerminal(stderr));
-    ConsoleLog log(progress);
-    ConsoleWindow window(log, progress, line.port, line.yes);
-    log.HoldUntilCleared();
+    ConsoleOutput output(ConsoleStreams());
+    ConsoleWindow window(output, line.port, line.yes);
+    RunRecorder recorder;
+    JsonEventStream events(output, recorder);
+    ConsolePrinter printer(output, !line.json);
+    ProgressDisplay display(output);
+    window.AddObserver(recorder);
+    if (line.json) {
+        window.AddObserver(events);
+    }
+    window.AddObserver(printer);
+    if (output.StatusShown()) {
+        window.AddObserver(display);
+    }
 
     const std::string folder = OwnFolder();
+    window.Start(DescribeRun(line, folder));
     RunOutcome outcome = RunOutcome::EndedBeforeWorker;
     RunOptions options;
     options.exeFolder = folder.c_str();
     options.imagePath = line.image;
     options.outcome = &outcome;
-    RepairLoader(window, options);
-    progress.Finish();
-    return outcome == RunOutcome::Succeeded ? kExitRepaired : kExitRunFailed;
+    const std::unique_ptr<FlashState> state(new FlashState);
+    {
+        std::unique_ptr<PeriodicTicker> ticker;
+        if (output.StatusShown()) {
+            ticker.reset(new PeriodicTicker(
+                kDisplayTick, [&display] { display.Tick(std::chrono::steady_clock::now()); }));
+        }
+        RepairLoader(*state, window, options);
+        window.End(outcome, state->ErrorText);
+    }
+
+    int status = outcome == RunOutcome::Succeeded ? kExitRepaired : kExitRunFailed;
+    std::string error;
+    if (line.record != nullptr &&
+        !AppendRecordLine(line.record, JsonText(recorder.Record()), error)) {
+        output.WriteErr("repairveld: " + error);
+        status = kExitRunFailed;
+    }
+    return status;
 }
 
 }  // namespace

@@ -1,82 +1,87 @@
 #include "cli/progress_display.h"
 
-#include <string>
+#include <algorithm>
 
-#include "cli/console_text.h"
+#include "cli/status_line.h"
 
 namespace {
 
-constexpr int kBarWidth = 24;
-constexpr int32_t kChunkBytes = 100;
-
-std::string Drawn(int32_t position, int32_t upper) {
-    const int filled = upper > 0 ? static_cast<int>(int64_t{position} * kBarWidth / upper) : 0;
-    std::string bar(static_cast<size_t>(kBarWidth), '.');
-    for (int i = 0; i < filled && i < kBarWidth; ++i) {
-        bar[static_cast<size_t>(i)] = '#';
-    }
-    return "[" + bar + "]";
-}
+// A chunk is reported about every 9 ms: drawing each one would only make the line flicker.
+constexpr std::chrono::milliseconds kRedrawPause(100);
 
 }  // namespace
 
-void ProgressDisplay::SetRange(ProgressBar bar, int32_t upper) {
-    Bar& target = bar == ProgressBar::Stage ? stage_ : chunks_;
-    if (bar == ProgressBar::Chunk && upper != target.upper) {
-        RestartSegmentClock();
-    }
-    target.upper = upper;
-    Redraw();
+void ProgressDisplay::RunStarted(const RunStart& start) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    started_ = start.time;
+    image_ = start.image;
+    meter_.Start(start.time);
+    progress_ = RunProgress();
+    progress_.time = start.time;
+    progress_.bytesTotal = start.image.TotalBytes();
+    drawing_ = false;
 }
 
-void ProgressDisplay::SetPosition(ProgressBar bar, int32_t position) {
-    Bar& target = bar == ProgressBar::Stage ? stage_ : chunks_;
-    if (bar == ProgressBar::Chunk && position < target.position) {
-        RestartSegmentClock();
-    }
-    target.position = position;
-    Redraw();
-}
-
-void ProgressDisplay::RestartSegmentClock() {
-    segmentStart_ = std::chrono::steady_clock::now();
-}
-
-void ProgressDisplay::Hide() {
-    if (shown_) {
-        std::fputs("\r\033[K", stream_);
-        std::fflush(stream_);
-        shown_ = false;
+void ProgressDisplay::ProgressChanged(const RunProgress& progress) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const bool stageChanged = progress.stage != progress_.stage;
+    meter_.Update(progress.time, progress.bytesSent);
+    progress_ = progress;
+    const bool resized = TerminalResizeCount() != resizes_;
+    if (!drawing_ || stageChanged || resized || progress.time - drawn_ >= kRedrawPause) {
+        drawing_ = true;
+        Draw(progress.time);
     }
 }
 
-void ProgressDisplay::Redraw() {
-    if (!enabled_) {
-        return;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - segmentStart_).count();
-    const double bytes = double{1} * chunks_.position * kChunkBytes;
-    const double rate = seconds > 0.05 ? bytes / seconds : 0.0;
-    const int percent =
-        chunks_.upper > 0 ? static_cast<int>(int64_t{chunks_.position} * 100 / chunks_.upper) : 0;
-    const double left =
-        rate > 0 ? (double{1} * (chunks_.upper - chunks_.position) * kChunkBytes) / rate : 0.0;
-    char line[256];
-    std::snprintf(
-        line, sizeof(line), "Этап %d из %d %s  блоки %d/%d %3d%% %s %6.0f байт/с  осталось %d:%02d",
-        stage_.position, stage_.upper, Drawn(stage_.position, stage_.upper).c_str(),
-        chunks_.position, chunks_.upper, percent, Drawn(chunks_.position, chunks_.upper).c_str(),
-        rate, static_cast<int>(left) / 60, static_cast<int>(left) % 60);
-    std::fprintf(stream_, "\r\033[K%s", ToUtf8(line).c_str());
-    std::fflush(stream_);
-    shown_ = true;
+void ProgressDisplay::KeyPrompt(const std::string&) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    drawing_ = false;
 }
 
-void ProgressDisplay::Finish() {
-    if (shown_) {
-        std::fputs("\n", stream_);
-        std::fflush(stream_);
-        shown_ = false;
+void ProgressDisplay::Tick(SteadyTime now) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (drawing_) {
+        meter_.Update(now, progress_.bytesSent);
+        Draw(now);
     }
+}
+
+void ProgressDisplay::RunEnded(const RunEnd& end) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    drawing_ = false;
+    meter_.Update(end.time, progress_.bytesSent);
+    SummaryView summary;
+    summary.outcome = end.outcome;
+    summary.bytes = progress_.bytesSent;
+    summary.total = progress_.bytesTotal;
+    summary.seconds = std::chrono::duration<double>(end.time - started_).count();
+    summary.averageRate = meter_.AverageRate();
+    output_.EndStatus(FormatSummaryLine(summary, output_.StatusColumns()));
+}
+
+// The stage whose bytes the line carries: the run may already be sending the next segment
+// into a buffer while the line still carries the one before.
+RunStage ProgressDisplay::StageCarried() const {
+    if (!image_.segmentsKnown) {
+        return progress_.stage;
+    }
+    int64_t end = 0;
+    int stage = 0;
+    while (stage < kSegmentCount && meter_.CarriedBytes() >= (end += image_.segmentSizes[stage])) {
+        ++stage;
+    }
+    return std::min(progress_.stage, static_cast<RunStage>(stage));
+}
+
+void ProgressDisplay::Draw(SteadyTime time) {
+    resizes_ = TerminalResizeCount();
+    drawn_ = time;
+    StatusView view;
+    view.stage = StageCarried();
+    view.total = progress_.bytesTotal;
+    view.bytes = meter_.CarriedBytes();
+    view.rate = meter_.RecentRate();
+    view.secondsLeft = view.total > 0 ? meter_.SecondsLeft(view.total) : -1;
+    output_.ShowStatus(FormatStatusLine(view, output_.StatusColumns()));
 }

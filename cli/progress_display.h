@@ -1,37 +1,41 @@
-// The two progress bars of a run drawn in place on a terminal: the stage and the chunks of
-// the current segment with percent, bytes per second and time left.
+// The terminal display of one run: a status line while it runs (the stage in words, the
+// bar, bytes and percent over the whole image, the line's rate and the time left), replaced
+// at the end by a summary line (outcome, bytes, time, average rate). What it shows follows
+// the line, which may still carry what the run wrote into a buffer a while ago: Tick moves it
+// on between the run's reports.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
+#include <mutex>
 
-#include "flash/repair_run.h"
+#include "cli/console_output.h"
+#include "cli/line_rate.h"
+#include "cli/run_observer.h"
 
-class ProgressDisplay {
+class ProgressDisplay : public RunObserver {
 public:
-    // Draws on stream only when enabled (the stream is a terminal).
-    ProgressDisplay(std::FILE* stream, bool enabled) : stream_(stream), enabled_(enabled) {}
+    explicit ProgressDisplay(ConsoleOutput& output) : output_(output) {}
 
-    void SetRange(ProgressBar bar, int32_t upper);
-    void SetPosition(ProgressBar bar, int32_t position);
-    // Takes the bar line off the screen before other output; Redraw puts it back.
-    void Hide();
-    void Redraw();
-    // Ends the bar line for good.
-    void Finish();
+    void RunStarted(const RunStart& start) override;
+    void ProgressChanged(const RunProgress& progress) override;
+    void KeyPrompt(const std::string& text) override;
+    void RunEnded(const RunEnd& end) override;
+
+    // From any thread, a few times a second: the line as the line carries it now.
+    void Tick(SteadyTime now);
 
 private:
-    struct Bar {
-        int32_t upper = 0;
-        int32_t position = 0;
-    };
-    void RestartSegmentClock();
+    void Draw(SteadyTime time);
+    RunStage StageCarried() const;
 
-    std::FILE* stream_;
-    bool enabled_;
-    bool shown_ = false;
-    Bar stage_;
-    Bar chunks_;
-    std::chrono::steady_clock::time_point segmentStart_ = std::chrono::steady_clock::now();
+    ConsoleOutput& output_;
+    std::mutex mutex_;
+    LineRateMeter meter_;
+    ImageFacts image_;
+    SteadyTime started_;
+    SteadyTime drawn_;
+    // The line is drawn from the run's first progress until the key prompt, and again from
+    // the progress after it, until the run ends.
+    bool drawing_ = false;
+    unsigned resizes_ = 0;
+    RunProgress progress_;
 };

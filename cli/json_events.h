@@ -1,0 +1,38 @@
+// The run as machine-readable events on standard output, one JSON object a line: start,
+// log, progress (at most ten a second, and at every change of stage), key_prompt, message,
+// and end with the run's record. Described in the README and in --help.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "cli/console_output.h"
+#include "cli/run_observer.h"
+#include "cli/run_record.h"
+
+class JsonEventStream : public RunObserver {
+public:
+    // The recorder must hear the run's end before this stream, whose end event carries the
+    // record. slot: written to every event when above 0 (the station's slot).
+    JsonEventStream(ConsoleOutput& output, const RunRecorder& recorder, int slot = 0)
+        : output_(output), recorder_(recorder), slot_(slot) {}
+
+    void RunStarted(const RunStart& start) override;
+    void LogEntry(const std::string& line) override;
+    void ProgressChanged(const RunProgress& progress) override;
+    void KeyPrompt(const std::string& text) override;
+    void Message(const std::string& text) override;
+    void RunEnded(const RunEnd& end) override;
+
+private:
+    nlohmann::ordered_json Event(const char* name) const;
+    void Write(const nlohmann::ordered_json& event);
+
+    ConsoleOutput& output_;
+    const RunRecorder& recorder_;
+    const int slot_;
+    bool progressWritten_ = false;
+    RunProgress lastWritten_;
+};
+
+// The stage as the events name it: "first_loader", "main_image", "fill", "done".
+const char* StageName(RunStage stage);

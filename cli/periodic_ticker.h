@@ -1,0 +1,27 @@
+// Calls a function at a steady pace on a thread of its own, from construction until
+// destruction: the status line moves on while the run waits on its worker.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class PeriodicTicker {
+public:
+    PeriodicTicker(std::chrono::milliseconds period, std::function<void()> tick);
+    ~PeriodicTicker();
+    PeriodicTicker(const PeriodicTicker&) = delete;
+    PeriodicTicker& operator=(const PeriodicTicker&) = delete;
+
+private:
+    void Run();
+
+    const std::chrono::milliseconds period_;
+    const std::function<void()> tick_;
+    std::mutex mutex_;
+    std::condition_variable stopRequested_;
+    bool stopping_ = false;
+    std::thread thread_;
+};

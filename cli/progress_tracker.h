@@ -1,0 +1,27 @@
+// Turns the run's two bars (the stage, and the chunks of the current segment) into progress
+// over the whole image in bytes: whole segments before the current stage, 100 bytes per
+// chunk of the current one.
+#pragma once
+
+#include <cstdint>
+
+#include "cli/image_facts.h"
+#include "cli/run_observer.h"
+
+class ProgressTracker {
+public:
+    explicit ProgressTracker(const ImageFacts& image);
+
+    // True with the new progress when the position changes what the run has sent. A stage
+    // that advances starts its segment at chunk 0, as the exchange does.
+    bool SetPosition(ProgressBar bar, int32_t position, SteadyTime time, RunProgress& progress);
+
+    int64_t BytesSent() const;
+
+private:
+    int64_t segmentSizes_[kSegmentCount] = {};
+    bool sizesKnown_ = false;
+    int32_t stage_ = 0;
+    int32_t chunks_ = 0;
+    bool published_ = false;
+};
