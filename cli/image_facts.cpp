@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 
@@ -66,6 +67,13 @@ private:
     bool broken_ = false;
 };
 
+// A record is read where the run's folder is not known: the path is made whole.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
 }  // namespace
 
 int64_t ImageFacts::TotalBytes() const {
@@ -81,7 +89,7 @@ int64_t ImageFacts::TotalBytes() const {
 
 ImageFacts ReadImageFacts(const std::string& path) {
     ImageFacts facts;
-    facts.path = path;
+    facts.path = AbsolutePath(path);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                          std::fclose);
     if (!file) {

@@ -8,7 +8,7 @@
 #include "flash/flash_state.h"
 
 struct ImageFacts {
-    std::string path;   // as the run opens it (the platform's own text)
+    std::string path;   // made absolute, in the platform's own text
     bool read = false;  // the file was read to its end
     int64_t size = 0;
     std::string sha256;  // empty when the file was not read
