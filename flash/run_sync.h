@@ -26,6 +26,7 @@ uint32_t WaitForEvent(EventHandle event);
 // The error code of the last failed synchronisation call on this thread.
 uint32_t LastSyncError();
 
+// In run_sleep_<platform>.cpp, alone, so that a build can link a clock of its own instead.
 void SleepMilliseconds(uint32_t milliseconds);
 
 // The lock that guards a run's shared state. Never nested.

@@ -1,12 +1,10 @@
-// POSIX events, lock, sleep and worker threads with the semantics of their Win32
+// POSIX events, lock and worker threads with the semantics of their Win32
 // counterparts: auto-reset events; a wait on several returns the lowest signalled index and
 // consumes only that one.
 #include "flash/run_sync.h"
 
 #include <pthread.h>
-#include <time.h>
 
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <algorithm>
@@ -156,13 +154,6 @@ uint32_t WaitForEvent(EventHandle event) {
 
 uint32_t LastSyncError() {
     return lastError;
-}
-
-void SleepMilliseconds(uint32_t milliseconds) {
-    timespec pause{static_cast<time_t>(milliseconds / 1000),
-                   static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
 }
 
 bool StateLockType::Initialize() {

@@ -1,4 +1,4 @@
-// Win32 events, critical section, sleep and worker threads.
+// Win32 events, critical section and worker threads.
 #include "flash/run_sync.h"
 
 #include <windows.h>
@@ -35,10 +35,6 @@ uint32_t WaitForEvent(EventHandle event) {
 
 uint32_t LastSyncError() {
     return GetLastError();
-}
-
-void SleepMilliseconds(uint32_t milliseconds) {
-    Sleep(milliseconds);
 }
 
 bool StateLockType::Initialize() {
