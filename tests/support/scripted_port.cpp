@@ -44,15 +44,17 @@ bool ScriptedPort::Configure(PortHandle port) const {
 }
 
 uint32_t ScriptedPort::Read(void* buffer, uint32_t count) {
+    ++reads_;
     if (next_ >= steps_.size()) {
         ++emptyReads_;
         return 0;
     }
     Step& step = steps_[next_];
-    const uint32_t served = std::min<uint32_t>(count, static_cast<uint32_t>(step.bytes.size()));
-    std::memcpy(buffer, step.bytes.data(), served);
-    step.bytes.erase(0, served);
-    if (step.bytes.empty()) {
+    const size_t left = step.bytes.size() - step.served;
+    const uint32_t served = static_cast<uint32_t>(std::min<size_t>(count, left));
+    std::memcpy(buffer, step.bytes.data() + step.served, served);
+    step.served += served;
+    if (step.served == step.bytes.size()) {
         ++next_;
     }
     if (served == 0) {

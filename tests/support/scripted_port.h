@@ -46,6 +46,7 @@ public:
     size_t ReadsLeft() const { return steps_.size() - next_; }
     // Reads that returned nothing, scripted or past the script's end.
     int EmptyReads() const { return emptyReads_; }
+    int Reads() const { return reads_; }
 
     PortHandle Open(const char* name);
     bool Configure(PortHandle port) const;
@@ -56,6 +57,7 @@ public:
 private:
     struct Step {
         std::string bytes;  // empty: an empty read
+        size_t served = 0;  // bytes already read: long scripts are read without copying
     };
     std::vector<Step> steps_;
     size_t next_ = 0;
@@ -66,5 +68,6 @@ private:
     bool goneAtEnd_ = false;
     int openCount_ = 0;
     int closeCount_ = 0;
+    int reads_ = 0;
     int emptyReads_ = 0;
 };
