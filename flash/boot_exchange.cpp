@@ -17,10 +17,6 @@ constexpr uint32_t kFirstWaitPause = 1;
 constexpr int32_t kWaitBudget = 50;
 constexpr uint32_t kWaitPause = 10;
 
-// Bytes other than '5' that the first wait drops before it gives up like a time-out: about
-// as long as its empty-read budget (100 reads of 102 ms) at the line rate of 11,520 bytes/s.
-constexpr uint32_t kFirstWaitDropLimit = 120000;
-
 class BootExchange {
 public:
     explicit BootExchange(FlashState& state) : state_(state) {}

@@ -9,6 +9,11 @@
 
 constexpr char kAbandonedText[] = "Run abandoned\r\n";
 
+// The first wait gives up like a time-out at this many bytes other than '5' (a board that
+// never stops talking), dropping all before it: about as long as its empty-read budget (100 reads
+// of 102 ms) at the line rate of 11,520 bytes/s.
+constexpr uint32_t kFirstWaitDropLimit = 120000;
+
 // The worker thread procedure: runs the exchange on the FlashState its argument points to,
 // so that several runs can go at once, each on its own state. Returns 0 always.
 uint32_t BootExchangeThread(void* state);
