@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the suites of the three Linux builds, the
 # Windows builds' compile and program-file checks, the release packages as received, the
-# suites and the window under Wine, and a bounded fuzzing run of the image reader. Installs
-# what is missing first.
+# suites and the window under Wine, and bounded fuzzing runs of the image reader and the boot
+# exchange. Installs what is missing first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -71,6 +71,7 @@ step "Debian package, installed in a clean root" scripts/check-deb.sh build/rele
 step "Windows zip" scripts/check-win32-zip.py build/release/*.zip
 step "tests under Wine" scripts/test-wine.sh
 step "fuzzing the image reader" scripts/fuzz-image.sh
+step "fuzzing the boot exchange" scripts/fuzz-exchange.sh
 
 echo
 if [ "$steps_failed" -gt 0 ]; then
