@@ -64,6 +64,7 @@ BoardInput DecodeBoardInput(const uint8_t* data, size_t size) {
         input.sizes[k] = kFuzzSegmentSizes[(header >> (2 * k)) & 3];
     }
     input.outwaitWorker = (header & 0x40) != 0;
+    input.deviceGoneAtEnd = (header & 0x80) != 0;
 
     StreamBuilder stream(input.steps);
     for (size_t i = 1; i < size && !stream.Full(); ++i) {
@@ -95,6 +96,7 @@ void ScriptBoard(const BoardInput& input, ScriptedPort& port) {
             port.AddBytes(step);
         }
     }
+    port.GoneAtEnd(input.deviceGoneAtEnd);
 }
 
 std::string FuzzSegmentBytes(int k, int32_t size) {

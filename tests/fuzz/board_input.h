@@ -2,7 +2,8 @@
 // segment sizes, then what the board sends, where it falls silent and where it stops.
 //
 // Byte 0 chooses the sizes: bits 0-1, 2-3 and 4-5 pick segment 1, 2 and 3 from
-// kFuzzSegmentSizes; bit 6 makes the run outwait the worker's end before it cleans up.
+// kFuzzSegmentSizes; bit 6 makes the run outwait the worker's end before it cleans up; bit 7
+// makes the port's device go away where the stream ends (a pulled adapter).
 // The rest is the stream, in bursts (bytes that arrive together):
 //   any byte but 0xFF     the board sends it
 //   0xFF 0xFF             the board sends 0xFF
@@ -27,13 +28,14 @@ constexpr int32_t kFuzzSegmentSizes[] = {0, 37, 100, 250};
 struct BoardInput {
     int32_t sizes[kSegmentCount] = {};
     bool outwaitWorker = false;
+    bool deviceGoneAtEnd = false;
     // Bursts in order; an empty one is a read that finds silence.
     std::vector<std::string> steps;
 };
 
 BoardInput DecodeBoardInput(const uint8_t* data, size_t size);
 
-// Scripts the port's reads with the input's steps.
+// Scripts the port's reads with the input's steps, and the device's end.
 void ScriptBoard(const BoardInput& input, ScriptedPort& port);
 
 // The bytes of segment k (0, 1, 2) of the image: each segment and each offset has its own

@@ -234,6 +234,15 @@ void CheckOutcome(Verdict& verdict, const BoardInput& input, const ExpectedExcha
     if (!EndsWith(window.logTexts, logTail)) {
         verdict.Broken("the log's end");
     }
+    const auto gone = std::find(window.actions.begin(), window.actions.end(), "gone");
+    const bool toldGone = gone != window.actions.end();
+    if (toldGone != expected.deviceGone ||
+        (toldGone && (gone + 1 == window.actions.end() || gone[1] != "log:" + transcript ||
+                      std::count(gone, window.actions.end(), "gone") != 1))) {
+        verdict.Broken(expected.deviceGone ? "the window was not told once, before the log, "
+                                             "that the port's device went away"
+                                           : "the window was told the port's device went away");
+    }
 
     const std::vector<std::string> written = WrittenBlocks();
     if (written != ExpectedWrites(input, expected.promptsAccepted)) {

@@ -2,7 +2,8 @@
 // scripted port, a test window, the key prompt answered at once, pauses on the virtual
 // clock), and the run checked against the rules: one final event and one outcome, every
 // resource released, within the waits' budgets, success only after the nine prompts in
-// order, and the writes, transcript and failure text that the input calls for.
+// order, and the writes, transcript and failure text that the input calls for, and the
+// window told of a port's device that went away.
 #pragma once
 
 #include <cstddef>

@@ -62,6 +62,7 @@ TEST(ExchangeCorpus, InputsWithAKnownEnd) {
          0},
         {"wait 2 silent beyond its budget", std::string(1, '\0') + "5\xFF\x31\xFF\x01" + "5RXottZO",
          1},
+        {"the adapter pulled out after 'o'", "\xB9" "55RXo", 5},
         {"wait 2 silent just within its budget", std::string(1, '\0') + "5\xFF\x31" + "5RXottZO",
          9},
     };

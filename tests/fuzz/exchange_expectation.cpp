@@ -88,6 +88,7 @@ ExpectedExchange ExpectExchange(const BoardInput& input) {
     }
     expected.reads = board.Reads();
     expected.emptyReads = board.EmptyReads();
+    expected.deviceGone = !expected.Succeeds() && board.DeviceGone();
     return expected;
 }
 

@@ -17,6 +17,7 @@ struct ExpectedExchange {
     int reads = 0;
     int emptyReads = 0;
     uint64_t pauseMilliseconds = 0;  // the waits' pauses, and the one before success
+    bool deviceGone = false;         // a failure after the device went away
 
     bool Succeeds() const { return promptsAccepted == kPromptCount; }
 };
