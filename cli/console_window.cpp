@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "cli/console_text.h"
 
@@ -26,13 +27,21 @@ std::string FailureTextOf(const std::string& cp1251) {
 
 }  // namespace
 
-ConsoleWindow::ConsoleWindow(ConsoleOutput& output, const char* portName,
-                             bool answerKeyPromptAtOnce)
-    : output_(output),
-      portName_(portName),
-      answerKeyPromptAtOnce_(answerKeyPromptAtOnce),
-      log_(*this),
-      tracker_(ImageFacts()) {}
+KeyPromptAnswer AnswerWithEnter(ConsoleOutput& output) {
+    return [&output](const std::string&) {
+        output.Ask(ToUtf8("Нажмите Enter, когда клавиши отпущены... "));
+        int c;
+        do {
+            c = std::getchar();
+        } while (c != '\n' && c != EOF);
+        if (!IsTerminal(stdin)) {
+            output.WriteErr("");  // nothing echoed the line break
+        }
+    };
+}
+
+ConsoleWindow::ConsoleWindow(const char* portName, KeyPromptAnswer answer)
+    : portName_(portName), answer_(std::move(answer)), log_(*this), tracker_(ImageFacts()) {}
 
 void ConsoleWindow::Start(const RunStart& start) {
     log_.holding = true;
@@ -81,16 +90,8 @@ void ConsoleWindow::ShowKeyPrompt(const char* text) {
     for (RunObserver* observer : observers_) {
         observer->KeyPrompt(utf8);
     }
-    if (answerKeyPromptAtOnce_) {
-        return;
-    }
-    output_.Ask(ToUtf8("Нажмите Enter, когда клавиши отпущены... "));
-    int c;
-    do {
-        c = std::getchar();
-    } while (c != '\n' && c != EOF);
-    if (!IsTerminal(stdin)) {
-        output_.WriteErr("");  // nothing echoed the line break
+    if (answer_) {
+        answer_(utf8);
     }
 }
 

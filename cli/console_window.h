@@ -1,9 +1,10 @@
 // The command line as a run window: what the run reports is turned into UTF-8 texts and
 // progress over the whole image and handed to the run's observers (the printer, the record,
-// the JSON events, the display), each in the order they were added. The key prompt is
-// answered at once or when Enter is pressed.
+// the JSON events, the display), each in the order they were added. How the key prompt is
+// answered is the owner's choice: at once, with Enter, or by a station's slot key.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,16 @@
 #include "flash/repair_run.h"
 #include "ui/log_list.h"
 
+// Called once the observers have heard the key prompt (its UTF-8 text); the run goes on when
+// it returns. Empty: the prompt is answered at once.
+using KeyPromptAnswer = std::function<void(const std::string& text)>;
+
+// Asks on standard error and waits for Enter on standard input.
+KeyPromptAnswer AnswerWithEnter(ConsoleOutput& output);
+
 class ConsoleWindow : public RunWindow {
 public:
-    ConsoleWindow(ConsoleOutput& output, const char* portName, bool answerKeyPromptAtOnce);
+    ConsoleWindow(const char* portName, KeyPromptAnswer answer);
 
     void AddObserver(RunObserver& observer) { observers_.push_back(&observer); }
 
@@ -48,9 +56,8 @@ private:
 
     std::string FailureText(RunOutcome outcome, const char* errorText) const;
 
-    ConsoleOutput& output_;
     const char* portName_;
-    const bool answerKeyPromptAtOnce_;
+    const KeyPromptAnswer answer_;
     std::vector<RunObserver*> observers_;
     Log log_;
     ProgressTracker tracker_;

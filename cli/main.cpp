@@ -75,7 +75,7 @@ RunStart DescribeRun(const CommandLine& line, const std::string& folder) {
 
 int Repair(const CommandLine& line) {
     ConsoleOutput output(ConsoleStreams());
-    ConsoleWindow window(output, line.port, line.yes);
+    ConsoleWindow window(line.port, line.yes ? KeyPromptAnswer() : AnswerWithEnter(output));
     RunRecorder recorder;
     JsonEventStream events(output, recorder);
     ConsolePrinter printer(output, !line.json);

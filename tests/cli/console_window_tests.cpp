@@ -20,7 +20,11 @@ RunStart StartWithSegments(int64_t first, int64_t second, int64_t third) {
 
 class ConsoleWindowTest : public ::testing::Test {
 protected:
-    ConsoleWindowTest() : output_(streams_.Streams()), window_(output_, "COM3", true) {
+    ConsoleWindowTest()
+        : window_("COM3", [this](const std::string& text) {
+              // What the observers had heard last when the answer was asked for.
+              answered_.push_back(text + " after " + log_.heard.back());
+          }) {
         window_.AddObserver(log_);
     }
 
@@ -32,8 +36,7 @@ protected:
         window_.SetBarPosition(ProgressBar::Chunk, chunks);
     }
 
-    CapturedStreams streams_;
-    ConsoleOutput output_;
+    std::vector<std::string> answered_;
     ConsoleWindow window_;
     ObserverLog log_;
 };
@@ -52,6 +55,8 @@ TEST_F(ConsoleWindowTest, LogEntriesAreHeldUntilTheRunClearsTheLogThenGoOutOneAL
               (std::vector<std::string>{"start COM3", u8"log Выбран порт 'COM3'", "log m_hPort = 3",
                                         u8"prompt Отпустите клавишу POWER и SA2",
                                         u8"message Прошика ПО ОК"}));
+    EXPECT_EQ(answered_, (std::vector<std::string>{u8"Отпустите клавишу POWER и SA2 after "
+                                                   u8"prompt Отпустите клавишу POWER и SA2"}));
 }
 
 TEST_F(ConsoleWindowTest, BarsBecomeBytesOverTheWholeImage) {
