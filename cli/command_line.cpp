@@ -1,13 +1,17 @@
 #include "cli/command_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "flash/flash_state.h"
 
 const char kUsageText[] =
     "Usage: repairveld --port PORT [--image FILE] [--yes] [--record FILE] [--json]\n"
+    "       repairveld --station (--port PORT... | --all [--match usb:VID:PID])\n"
+    "                  [--boards N] [--image FILE] [--yes] [--record FILE] [--json]\n"
     "       repairveld --list [--json]\n"
-    "Repair the boot loader of a terminal's board over a serial port.\n"
+    "Repair the boot loader of a terminal's board over a serial port, or of several\n"
+    "boards at once on a bench of ports (--station).\n"
     "\n"
     "  -p, --port PORT    serial port the board is attached to: its name as --list\n"
     "                     shows it (e.g. /dev/ttyUSB0 or a stable name under\n"
@@ -42,6 +46,27 @@ const char kUsageText[] =
     "  -h, --help         show this help, and exit\n"
     "  -V, --version      show the version, and exit\n"
     "\n"
+    "Station (--station): up to 16 slots repair boards at once, each on its own\n"
+    "port and at the full line rate: the ports given with --port (repeatable), or\n"
+    "--all for every USB serial adapter, also those plugged in while the station\n"
+    "runs (each by its socket: an adapter that comes back to the same socket comes\n"
+    "back to its slot).\n"
+    "      --station      run the station\n"
+    "  -a, --all          every USB serial adapter is a slot\n"
+    "      --match usb:VID:PID\n"
+    "                     with --all: only adapters with these ids\n"
+    "  -n, --boards N     end after N runs (for scripts)\n"
+    "Each slot waits, without a time limit, for a board's first prompt, repairs it,\n"
+    "shows PASS or FAIL, and arms again once the line has been quiet for two\n"
+    "seconds or the adapter was plugged in again, so that a repaired board is never\n"
+    "started twice. When a slot asks to release the keys, a bell sounds and its key\n"
+    "answers it (1 to 9, then a to g; Enter when only one slot asks; --yes answers\n"
+    "at once). On a terminal the screen shows one line per slot and the totals,\n"
+    "redrawn in place; off a terminal one line per event. Ctrl-C stops arming and\n"
+    "lets the runs in progress finish; a second Ctrl-C gives them up (their records\n"
+    "say \"not finished\"). Records and events carry the slot. Exit status 0 when\n"
+    "every run ended repaired, 1 otherwise, 2 for bad usage.\n"
+    "\n"
     "Standard output carries the run's log, one entry a line, in UTF-8. Messages\n"
     "meant for the operator go to standard error; when standard error is a terminal,\n"
     "one status line is drawn there in place: the stage, the bar, bytes and percent\n"
@@ -72,6 +97,8 @@ const char kUsageText[] =
 
 namespace {
 
+constexpr size_t kMostStationPorts = 16;
+
 bool Is(const char* argument, const char* shortName, const char* longName) {
     return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
 }
@@ -97,6 +124,44 @@ bool StartsWith(const char* argument, const char* prefix) {
     return std::strncmp(argument, prefix, std::strlen(prefix)) == 0;
 }
 
+bool ParseBoards(const char* text, int& boards, std::string& error) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 1000000) {
+        error = std::string("--boards needs a number of runs from 1 on, not '") + text + "'";
+        return false;
+    }
+    boards = static_cast<int>(value);
+    return true;
+}
+
+// What goes together: the station's options with --station, one port without it.
+bool CheckCombination(CommandLine& line, std::string& error) {
+    const bool station = line.action == CommandLine::Action::Station;
+    if (!station && (line.allAdapters || line.match != nullptr || line.boards > 0)) {
+        error = "--all, --match and --boards go with --station";
+        return false;
+    }
+    if (station && line.ports.empty() == !line.allAdapters) {
+        error = "--station takes either ports (--port, once for each) or --all";
+        return false;
+    }
+    if (line.match != nullptr && !line.allAdapters) {
+        error = "--match narrows --all";
+        return false;
+    }
+    if (!station && line.ports.size() > 1) {
+        error = "--port is given once, unless with --station";
+        return false;
+    }
+    if (line.ports.size() > kMostStationPorts) {
+        error = "a station has at most " + std::to_string(kMostStationPorts) + " slots";
+        return false;
+    }
+    line.port = line.ports.empty() ? nullptr : line.ports.front();
+    return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& error) {
@@ -115,7 +180,21 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
         } else if (Is(argument, "-y", "--yes")) {
             line.yes = true;
         } else if (Is(argument, "-p", "--port") || StartsWith(argument, "--port=")) {
-            if (!TakeValue(argc, argv, index, "--port", line.port, error))
+            const char* port = nullptr;
+            if (!TakeValue(argc, argv, index, "--port", port, error))
+                return false;
+            line.ports.push_back(port);
+        } else if (std::strcmp(argument, "--station") == 0) {
+            line.action = CommandLine::Action::Station;
+        } else if (Is(argument, "-a", "--all")) {
+            line.allAdapters = true;
+        } else if (std::strcmp(argument, "--match") == 0 || StartsWith(argument, "--match=")) {
+            if (!TakeValue(argc, argv, index, "--match", line.match, error))
+                return false;
+        } else if (Is(argument, "-n", "--boards") || StartsWith(argument, "--boards=")) {
+            const char* boards = nullptr;
+            if (!TakeValue(argc, argv, index, "--boards", boards, error) ||
+                !ParseBoards(boards, line.boards, error))
                 return false;
         } else if (Is(argument, "-i", "--image") || StartsWith(argument, "--image=")) {
             if (!TakeValue(argc, argv, index, "--image", line.image, error))
@@ -128,9 +207,14 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             return false;
         }
     }
-    if (line.port != nullptr && std::strlen(line.port) >= kPortNameSize) {
-        error = "port name too long";
+    if (!CheckCombination(line, error)) {
         return false;
+    }
+    for (const char* port : line.ports) {
+        if (std::strlen(port) >= kPortNameSize) {
+            error = "port name too long";
+            return false;
+        }
     }
     if (line.record != nullptr && line.record[0] == '\0') {
         error = "--record needs a file name";

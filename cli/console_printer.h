@@ -16,6 +16,10 @@ public:
     }
     void KeyPrompt(const std::string& text) override { output_.WriteErr(text); }
     void Message(const std::string& text) override { output_.WriteErr(text); }
+    // Told apart from a board that does not answer, which the run's own texts would suggest.
+    void DeviceWentAway() override {
+        output_.WriteErr(u8"Адаптер отключён: порт пропал во время прошивки");
+    }
 
 private:
     ConsoleOutput& output_;

@@ -47,18 +47,21 @@ void ConsoleWindow::Start(const RunStart& start) {
     log_.holding = true;
     log_.lastEntry.clear();
     lastMessage_.clear();
+    deviceWentAway_ = false;
     tracker_ = ProgressTracker(start.image);
     for (RunObserver* observer : observers_) {
         observer->RunStarted(start);
     }
 }
 
-void ConsoleWindow::End(RunOutcome outcome, const char* errorText) {
+void ConsoleWindow::End(RunOutcome outcome, const char* errorText, bool abandoned) {
     RunEnd end;
     end.wallTime = std::chrono::system_clock::now();
     end.time = std::chrono::steady_clock::now();
     end.outcome = outcome;
     end.failureText = FailureText(outcome, errorText);
+    end.deviceWentAway = deviceWentAway_;
+    end.abandoned = abandoned;
     for (RunObserver* observer : observers_) {
         observer->RunEnded(end);
     }
@@ -92,6 +95,13 @@ void ConsoleWindow::ShowKeyPrompt(const char* text) {
     }
     if (answer_) {
         answer_(utf8);
+    }
+}
+
+void ConsoleWindow::PortDeviceWentAway() {
+    deviceWentAway_ = true;
+    for (RunObserver* observer : observers_) {
+        observer->DeviceWentAway();
     }
 }
 

@@ -30,8 +30,9 @@ public:
     // Before the run: log entries are held back until the run first clears the log, so that
     // what it clears away is never reported.
     void Start(const RunStart& start);
-    // After the run, with the worker's failure text (Windows-1251) for a failed exchange.
-    void End(RunOutcome outcome, const char* errorText);
+    // After the run, with the worker's failure text (Windows-1251) for a failed exchange;
+    // abandoned when the operator gave the run up.
+    void End(RunOutcome outcome, const char* errorText, bool abandoned = false);
 
     void AppendLog(const char* text) override { AppendLogToList(log_, text); }
     void ShowMessage(const char* text) override;
@@ -40,6 +41,7 @@ public:
     bool SelectedPortName(char* name, size_t size) override;
     void SetBarRange(ProgressBar, int32_t) override {}
     void SetBarPosition(ProgressBar bar, int32_t position) override;
+    void PortDeviceWentAway() override;
 
 private:
     // The log list's cutting delivers the log one entry at a time.
@@ -58,6 +60,7 @@ private:
 
     const char* portName_;
     const KeyPromptAnswer answer_;
+    bool deviceWentAway_ = false;
     std::vector<RunObserver*> observers_;
     Log log_;
     ProgressTracker tracker_;

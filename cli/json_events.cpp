@@ -83,6 +83,10 @@ void JsonEventStream::Message(const std::string& text) {
     Write(event);
 }
 
+void JsonEventStream::DeviceWentAway() {
+    Write(Event("adapter_gone"));
+}
+
 void JsonEventStream::RunEnded(const RunEnd&) {
     nlohmann::ordered_json event = Event("end");
     event["record"] = recorder_.Record();

@@ -21,6 +21,7 @@ public:
     void ProgressChanged(const RunProgress& progress) override;
     void KeyPrompt(const std::string& text) override;
     void Message(const std::string& text) override;
+    void DeviceWentAway() override;
     void RunEnded(const RunEnd& end) override;
 
 private:

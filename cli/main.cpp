@@ -18,6 +18,7 @@
 #include "cli/progress_display.h"
 #include "cli/record_file.h"
 #include "cli/run_record.h"
+#include "cli/station_main.h"
 #include "flash/module_path.h"
 #include "flash/repair_image.h"
 #include "flash/repair_run.h"
@@ -136,6 +137,13 @@ int main(int argc, char** argv) {
         case CommandLine::Action::List:
             PrintPortList(line.json);
             return 0;
+        case CommandLine::Action::Station: {
+            StationPlan plan;
+            if (!PlanStation(line, plan, error)) {
+                return UsageError(error);
+            }
+            return RunStation(line, plan, OwnFolder());
+        }
         case CommandLine::Action::Repair:
             break;
     }

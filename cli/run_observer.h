@@ -44,6 +44,10 @@ struct RunEnd {
     RunOutcome outcome = RunOutcome::EndedBeforeWorker;
     // Why the run did not repair the board; empty after a repair.
     std::string failureText;
+    // The port's device went away during the run: its adapter was pulled out.
+    bool deviceWentAway = false;
+    // The operator gave the run up before it could end (a station's second stop request).
+    bool abandoned = false;
 };
 
 class RunObserver {
@@ -55,5 +59,7 @@ public:
     // The operator is asked to act; the run goes on once the prompt is answered.
     virtual void KeyPrompt(const std::string& /*text*/) {}
     virtual void Message(const std::string& /*text*/) {}
+    // The port's adapter was pulled out; the run's failure follows.
+    virtual void DeviceWentAway() {}
     virtual void RunEnded(const RunEnd&) {}
 };

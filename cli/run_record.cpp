@@ -49,6 +49,10 @@ const char* OutcomeName(RunOutcome outcome) {
     return "not started";
 }
 
+const char* OutcomeName(const RunEnd& end) {
+    return end.abandoned ? "not finished" : OutcomeName(end.outcome);
+}
+
 void RunRecorder::RunStarted(const RunStart& start) {
     start_ = start;
     bytesSent_ = 0;
@@ -71,8 +75,9 @@ void RunRecorder::RunEnded(const RunEnd& end) {
     record["host"] = start_.hostName;
     record["port"] = PortJson(start_);
     record["image"] = ImageJson(start_.image);
-    record["outcome"] = OutcomeName(end.outcome);
+    record["outcome"] = OutcomeName(end);
     record["failure"] = end.failureText.empty() ? Json() : Json(end.failureText);
+    record["adapter_gone"] = end.deviceWentAway;
     record["bytes_sent"] = bytesSent_;
     record["log"] = log_;
     record_ = std::move(record);

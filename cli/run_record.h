@@ -14,6 +14,8 @@ constexpr int kRecordFormat = 1;
 
 // The outcome as a record names it: "repaired", "failed" or "not started".
 const char* OutcomeName(RunOutcome outcome);
+// The same for an ended run, and "not finished" for one the operator gave up.
+const char* OutcomeName(const RunEnd& end);
 
 class RunRecorder : public RunObserver {
 public:

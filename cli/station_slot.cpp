@@ -179,9 +179,8 @@ void StationSlot::RunStarting(FlashState& state) {
     runState_ = &state;
     abandoning_ = false;
     status_.runStarted = std::chrono::steady_clock::now();
-    status_.stage = 0;
-    status_.bytesSent = 0;
-    status_.bytesTotal = 0;
+    status_.progress = RunProgress();
+    status_.line.Start(status_.runStarted);
 }
 
 void StationSlot::RunEnded() {
@@ -199,9 +198,13 @@ void StationSlot::AbandonRun() {
     answered_.notify_all();
 }
 
-void StationSlot::UpdateProgress(int stage, int64_t bytesSent, int64_t bytesTotal) {
+void StationSlot::RunProgressed(const RunProgress& progress) {
     std::lock_guard<std::mutex> hold(mutex_);
-    status_.stage = stage;
-    status_.bytesSent = bytesSent;
-    status_.bytesTotal = bytesTotal;
+    status_.progress = progress;
+    status_.line.Update(progress.time, progress.bytesSent);
+}
+
+bool StationSlot::RunAbandoned() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return abandoning_;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "cli/line_rate.h"
+#include "cli/run_observer.h"
 #include "flash/flash_state.h"
 #include "serial/port_identity.h"
 #include "serial/port_selector.h"
@@ -45,11 +47,11 @@ struct SlotStatus {
     PortIdentity identity;  // as last seen
     SlotPhase phase = SlotPhase::Absent;
     std::string keyPrompt;  // UTF-8, while Asking
-    // The run in progress, as its observer reports it (see UpdateProgress).
-    std::chrono::steady_clock::time_point runStarted;
-    int stage = 0;  // 0 first loader, 1 main image, 2 fill, 3 done
-    int64_t bytesSent = 0;
-    int64_t bytesTotal = 0;
+    // The run in progress, as its observer reports it (see RunProgressed), and what the
+    // line has carried of it.
+    SteadyTime runStarted;
+    RunProgress progress;
+    LineRateMeter line;
     bool hasOutcome = false;
     SlotOutcome lastOutcome;
     int runs = 0;
@@ -117,7 +119,9 @@ public:
     void AbandonRun();
 
     // The run's observer keeps the slot's view of the run current.
-    void UpdateProgress(int stage, int64_t bytesSent, int64_t bytesTotal);
+    void RunProgressed(const RunProgress& progress);
+    // Whether the run in progress has been given up (AbandonRun).
+    bool RunAbandoned() const;
 
 private:
     void Loop();

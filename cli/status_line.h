@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/run_observer.h"
+#include "cli/text_fit.h"
 
 struct StatusView {
     RunStage stage = RunStage::FirstLoader;
@@ -30,6 +31,3 @@ std::string FormatSummaryLine(const SummaryView& view, int columns);
 
 // The stage in words.
 const char* StageWords(RunStage stage);
-
-// Columns taken by a UTF-8 text: one per character.
-int DisplayColumns(const std::string& text);

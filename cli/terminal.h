@@ -1,7 +1,7 @@
-// What the status line needs from a terminal: its width now, how to clear the rest of a
-// line, and whether its size changed. One implementation per platform: terminfo and
-// TIOCGWINSZ with SIGWINCH on POSIX (terminal_posix.cpp), the console API on Windows
-// (terminal_win32.cpp).
+// What the status line and the station's screen need from a terminal: its width now, how
+// to clear the rest of a line, move up a line and colour text, and whether its size changed. One
+// implementation per platform: terminfo and TIOCGWINSZ with SIGWINCH on POSIX (terminal_posix.cpp),
+// the console API on Windows (terminal_win32.cpp).
 #pragma once
 
 #include <cstdio>
@@ -11,6 +11,14 @@ struct TerminalControls {
     // Clears from the cursor to the end of the line; empty when the terminal has no such
     // control, and the rest of a line is then overwritten with spaces.
     std::string clearToEnd;
+    // Moves the cursor one line up; empty when the terminal cannot, and a screen of several
+    // lines is then not redrawn in place.
+    std::string lineUp;
+    // Foreground colours and back to normal; all empty when the terminal has no colours.
+    std::string green;
+    std::string red;
+    std::string yellow;
+    std::string normal;
 };
 
 // Learns the controls of the terminal on stream (a terminal: see IsTerminal) and starts

@@ -1,4 +1,5 @@
-// Terminfo's el for clearing, TIOCGWINSZ for the width, SIGWINCH for size changes. The
+// Terminfo's el for clearing, cuu1 for a line up, setaf and sgr0 for colours where the
+// terminal has eight or more; TIOCGWINSZ for the width, SIGWINCH for size changes. The
 // handler restarts interrupted calls: the key prompt's read from standard input goes on.
 #include "cli/terminal.h"
 
@@ -48,6 +49,15 @@ TerminalControls QueryTerminal(std::FILE* stream) {
     int error = 0;
     if (setupterm(nullptr, fileno(stream), &error) == OK) {
         controls.clearToEnd = Capability("el");
+        controls.lineUp = Capability("cuu1");
+        const std::string foreground = Capability("setaf");
+        const std::string normal = Capability("sgr0");
+        if (tigetnum(const_cast<char*>("colors")) >= 8 && !foreground.empty() && !normal.empty()) {
+            controls.green = tiparm(foreground.c_str(), COLOR_GREEN);
+            controls.red = tiparm(foreground.c_str(), COLOR_RED);
+            controls.yellow = tiparm(foreground.c_str(), COLOR_YELLOW);
+            controls.normal = normal;
+        }
         del_curterm(cur_term);
     }
     FollowResizes();

@@ -23,6 +23,11 @@ TerminalControls QueryTerminal(std::FILE* stream) {
     if (GetConsoleMode(console, &mode) &&
         SetConsoleMode(console, mode | kVirtualTerminalProcessing)) {
         controls.clearToEnd = "\x1b[K";
+        controls.lineUp = "\x1b[A";
+        controls.green = "\x1b[32m";
+        controls.red = "\x1b[31m";
+        controls.yellow = "\x1b[33m";
+        controls.normal = "\x1b[0m";
     }
     return controls;
 }

@@ -55,9 +55,10 @@ TEST(RunRecord, ACompleteRunInItsFieldsAndOrder) {
     for (const auto& item : record.items()) {
         keys.push_back(item.key());
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"format", "tool_version", "start", "end",
-                                              "duration_seconds", "host", "port", "image",
-                                              "outcome", "failure", "bytes_sent", "log"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"format", "tool_version", "start", "end",
+                                        "duration_seconds", "host", "port", "image", "outcome",
+                                        "failure", "adapter_gone", "bytes_sent", "log"}));
     EXPECT_EQ(record["format"], 1);
     EXPECT_EQ(record["tool_version"], "1.0.0.1");
     EXPECT_EQ(record["start"], "2024-02-29T13:05:09.042Z");
@@ -81,6 +82,10 @@ TEST(RunRecord, OutcomesByTheirNames) {
     EXPECT_STREQ(OutcomeName(RunOutcome::Failed), "failed");
     EXPECT_STREQ(OutcomeName(RunOutcome::WaitAbandoned), "failed");
     EXPECT_STREQ(OutcomeName(RunOutcome::EndedBeforeWorker), "not started");
+    RunEnd abandoned;
+    abandoned.outcome = RunOutcome::Failed;
+    abandoned.abandoned = true;
+    EXPECT_STREQ(OutcomeName(abandoned), "not finished");
 }
 
 TEST(RunRecord, WhatARunThatNeverStartedCouldNotLearnIsNull) {
