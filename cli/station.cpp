@@ -115,8 +115,8 @@ void Station::AddSlot(const PortSelector& place) {
         slots_.push_back(std::make_unique<StationSlot>(number, place, hooks, plan_.times));
         slot = slots_.back().get();
     }
-    slot->Start();
     changed_(slot->Number(), "added");
+    slot->Start();
 }
 
 // A port named by its name is there when its device is; one named by its adapter is looked
