@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev                # libFuzzer and its sanitizers
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64   # the Windows builds
     wine wine64 xvfb x11-utils              # the Windows builds' tests
+    debootstrap                             # the i386 root of the 32-bit build's tests
     imagemagick                             # screenshots of the window
     socat                                   # linked pseudo-terminals for the port tests
     python3                                 # the icon generator and small test scripts
