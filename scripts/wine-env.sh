@@ -1,22 +1,31 @@
 # Environment for running the Windows builds under Wine; sourced by wine-run.sh and
-# test-wine.sh. It gives a private 64-bit Wine prefix per build folder, a virtual X display,
-# the map from COM port numbers to pseudo-terminals, and a private view of /dev in which the
-# machine's own serial ports (/dev/ttyS*: ttyS0 is the system console) are /dev/null.
+# test-wine.sh. It gives a private Wine prefix per build folder, a virtual X display, the map
+# from COM port numbers to pseudo-terminals, and a private view of /dev in which the machine's
+# own serial ports (/dev/ttyS*: ttyS0 is the system console) are /dev/null. The win64 build
+# runs under the machine's wine64; the win32 build under the 32-bit Wine of an i386 Debian
+# root (emu32-env.sh), which sees no device of the machine but a few harmless ones.
 #
 # Functions:
+#   wine_env_use_build win64|win32            which Wine runs the programs; for win32 the root
+#                                             is prepared (emu32-setup.sh) (call first)
 #   wine_hide_system_serial_ports "$0" "$@"  re-runs the calling script in a private mount
 #                                             namespace with the serial devices masked
-#                                             (call first)
-#   wine_env_setup BUILD_DIR                  exports the Wine variables, creates the prefix
+#   wine_env_setup BUILD_DIR [FOLDER...]      exports the Wine variables, creates the prefix;
+#                                             the root also sees the folders
 #   wine_start_xvfb                           starts Xvfb on a free display unless DISPLAY is set
 #   wine_use_virtual_desktop                  windows in a desktop window with Wine's frames
 #   wine_restart_server                       a new, lasting server for the prefix
 #   wine_map_com_ports COMn=PATH ...          the complete COM map of the prefix, then restart
-#   wine_exec PROGRAM [ARGUMENTS...]          runs a program with wine64
+#   wine_exec PROGRAM [ARGUMENTS...]          runs a program under the build's Wine
 #   wine_exec_within SECONDS PROGRAM [...]    the same, with a time-out
+#   wine_server [ARGUMENTS...]                runs the prefix's wineserver
 #   wine_windows_path PATH                    prints the Z: path of a Unix path
 #   wine_env_cleanup                          stops Wine and the Xvfb started here
 # Callers with an EXIT trap of their own call wine_env_cleanup from it.
+
+WINE_ENV_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/emu32-env.sh
+. "$WINE_ENV_SCRIPTS/emu32-env.sh"
 
 WINE_ENV_XVFB_PID=""
 
@@ -25,18 +34,36 @@ wine_env_die() {
     exit 2
 }
 
-wine_find_tools() {
-    local candidate
-    WINE64=""
+WINE_ENV_BUILD=win64
+WINE_COMMAND=()
+WINE_SERVER_COMMAND=()
+
+wine_env_use_build() {
+    WINE_ENV_BUILD=$1
+    case $1 in
+    win64) ;;
+    win32)
+        # Prepared once, before the namespace: the preparation needs the machine's root.
+        if [ -z "${REPAIRVELD_EMU32_RUN:-}" ]; then
+            REPAIRVELD_EMU32_RUN=$("$WINE_ENV_SCRIPTS/emu32-setup.sh" | tail -n 1)
+            [ -n "$REPAIRVELD_EMU32_RUN" ] || wine_env_die "the i386 root for win32 is not ready"
+            export REPAIRVELD_EMU32_RUN
+        fi
+        ;;
+    *) wine_env_die "no such Windows build: $1 (win64 or win32)" ;;
+    esac
+}
+
+wine_find_wine64() {
+    local candidate wine64="" server=""
     for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" \
         "$(command -v wine || true)"; do
         if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-            WINE64=$candidate
+            wine64=$candidate
             break
         fi
     done
-    [ -n "$WINE64" ] || wine_env_die "no wine64 (Debian packages wine, wine64)"
-    local server=""
+    [ -n "$wine64" ] || wine_env_die "no wine64 (Debian packages wine, wine64)"
     for candidate in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver \
         "$(command -v wineserver || true)"; do
         if [ -n "$candidate" ] && [ -x "$candidate" ]; then
@@ -45,7 +72,23 @@ wine_find_tools() {
         fi
     done
     [ -n "$server" ] || wine_env_die "no wineserver (Debian package wine64)"
-    export WINE64 WINESERVER=$server
+    WINE_COMMAND=("$wine64")
+    WINE_SERVER_COMMAND=("$server")
+    export WINESERVER=$server
+}
+
+# The root's Wine, with the build folder and the given folders at their own paths inside.
+wine_enter_i386_root() {
+    [ "${REPAIRVELD_TTYS_HIDDEN:-}" = done ] ||
+        wine_env_die "the i386 root is entered only in a private mount namespace"
+    if [ "$REPAIRVELD_EMU32_RUN" = qemu-private ]; then
+        emu32_private_handler || wine_env_die "no binfmt_misc of its own for this namespace"
+    fi
+    emu32_enter_root "$@" || wine_env_die "cannot mount the i386 root's folders"
+    emu32_server_command
+    WINE_SERVER_COMMAND=("${EMU32_SERVER[@]}")
+    # A server path of the machine means nothing inside the root.
+    unset WINESERVER
 }
 
 # Wine maps every serial device it finds (/dev/ttyS*, ttyUSB*, ttyACM*) to a COM number of
@@ -55,7 +98,7 @@ wine_find_tools() {
 # says so.
 wine_hide_system_serial_ports() {
     case "${REPAIRVELD_TTYS_HIDDEN:-}" in
-    done) return 0 ;;
+    done | visible) return 0 ;;
     namespace)
         local device
         for device in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
@@ -70,7 +113,10 @@ wine_hide_system_serial_ports() {
     local script=$1
     shift
     local how
-    for how in "--mount" "--user --map-root-user --mount"; do
+    local choices=("--mount" "--user --map-root-user --mount")
+    # A binfmt_misc instance of its own belongs to a user namespace.
+    [ "${REPAIRVELD_EMU32_RUN:-}" = qemu-private ] && choices=("--user --map-root-user --mount")
+    for how in "${choices[@]}"; do
         # shellcheck disable=SC2086
         if unshare $how --propagation private true 2>/dev/null; then
             # shellcheck disable=SC2086
@@ -79,18 +125,32 @@ wine_hide_system_serial_ports() {
         fi
     done
     echo "wine-env: no private mount namespace; /dev/ttyS* stay visible to Wine" >&2
-    export REPAIRVELD_TTYS_HIDDEN=done
+    export REPAIRVELD_TTYS_HIDDEN=visible
 }
 
 wine_env_setup() {
     local build_dir=$1
+    shift
     [ -d "$build_dir" ] || wine_env_die "no build folder $build_dir"
-    wine_find_tools
+    # Emulated, every program takes longer to start.
+    WINE_ENV_SLOWNESS=1
+    case $WINE_ENV_BUILD in
+    win64)
+        wine_find_wine64
+        export WINEARCH=win64
+        ;;
+    win32)
+        wine_enter_i386_root "$build_dir" "$@"
+        export WINEARCH=win32
+        case $REPAIRVELD_EMU32_RUN in qemu*) WINE_ENV_SLOWNESS=3 ;; esac
+        ;;
+    esac
     export WINEPREFIX=${REPAIRVELD_WINEPREFIX:-$(cd "$build_dir" && pwd)/wineprefix}
-    export WINEARCH=win64
     export WINEDEBUG=${REPAIRVELD_WINEDEBUG:--all}
-    # No Mono or Gecko installer prompts; the programs need neither.
+    # No Mono or Gecko installer prompts; the programs need neither. Under emulation a
+    # crash would start a debugger that cannot attach and keeps the output open.
     export WINEDLLOVERRIDES="mscoree,mshtml="
+    [ "$WINE_ENV_SLOWNESS" -gt 1 ] && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
     # The program's texts are Windows-1251: Wine takes its ANSI code page from the locale
     # (the Unix locale itself need not be installed).
     WINE_LOCALE=${REPAIRVELD_WINE_LOCALE:-ru_RU.UTF-8}
@@ -98,12 +158,12 @@ wine_env_setup() {
         # ctest may start several emulators at once: one of them creates the prefix.
         mkdir -p "$(dirname "$WINEPREFIX")"
         (
-            flock -w 600 9 || wine_env_die "time-out waiting for $WINEPREFIX.lock"
+            flock -w 900 9 || wine_env_die "time-out waiting for $WINEPREFIX.lock"
             if [ ! -f "$WINEPREFIX/system.reg" ]; then
-                wine_exec_within 300 wineboot --init >/dev/null 2>&1 ||
+                wine_exec_within $((300 * WINE_ENV_SLOWNESS)) wineboot --init >/dev/null 2>&1 ||
                     wine_env_die "wineboot failed for $WINEPREFIX"
                 wine_use_virtual_desktop
-                "$WINESERVER" -w
+                wine_server -w
             fi
         ) 9>"$WINEPREFIX.lock" || exit 2
     fi
@@ -147,8 +207,8 @@ wine_map_com_ports() {
         wine_exec_within 120 reg add 'HKLM\Software\Wine\Ports' /v "${mapping%%=*}" \
             /d "${mapping#*=}" /f >/dev/null || wine_env_die "cannot map $mapping"
     done
-    "$WINESERVER" -k 2>/dev/null || true
-    timeout 60 "$WINESERVER" -w || true
+    wine_server -k 2>/dev/null || true
+    timeout 60 "${WINE_SERVER_COMMAND[@]}" -w || true
     # Wine leaves the links of ports that are no longer mapped; they would still open.
     rm -f "$WINEPREFIX"/dosdevices/com[0-9]*
     wine_restart_server
@@ -157,22 +217,37 @@ wine_map_com_ports() {
 # A new server for the prefix that stays until wine_env_cleanup. Its own messages (a debug
 # build of the server lists every object left when it is killed) go to a log file.
 wine_restart_server() {
-    "$WINESERVER" -k 2>/dev/null || true
-    timeout 60 "$WINESERVER" -w || true
-    "$WINESERVER" -p 2>>"$WINEPREFIX/wineserver.log" ||
+    wine_server -k 2>/dev/null || true
+    timeout 60 "${WINE_SERVER_COMMAND[@]}" -w || true
+    wine_server -p 2>>"$WINEPREFIX/wineserver.log" ||
         wine_env_die "wineserver did not start"
 }
 
-# Runs a program with wine64 in the prefix's locale; the exit status is the program's.
+# Runs a program under the build's Wine in the prefix's locale; the exit status is the
+# program's.
 wine_exec() {
-    env LC_ALL="$WINE_LOCALE" "$WINE64" "$@"
+    wine_command
+    env LC_ALL="$WINE_LOCALE" "${WINE_COMMAND[@]}" "$@"
 }
 
 # The same, stopped after SECONDS (exit status 124 then).
 wine_exec_within() {
     local seconds=$1
     shift
-    timeout "$seconds" env LC_ALL="$WINE_LOCALE" "$WINE64" "$@"
+    wine_command
+    timeout "$seconds" env LC_ALL="$WINE_LOCALE" "${WINE_COMMAND[@]}" "$@"
+}
+
+# The root's command keeps the current folder, so it is formed at each start.
+wine_command() {
+    if [ "$WINE_ENV_BUILD" = win32 ]; then
+        emu32_wine_command
+        WINE_COMMAND=("${EMU32_WINE[@]}")
+    fi
+}
+
+wine_server() {
+    "${WINE_SERVER_COMMAND[@]}" "$@"
 }
 
 wine_windows_path() {
@@ -182,9 +257,9 @@ wine_windows_path() {
 }
 
 wine_env_cleanup() {
-    if [ -n "${WINESERVER:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
-        "$WINESERVER" -k 2>/dev/null || true
-        timeout 30 "$WINESERVER" -w 2>/dev/null || true
+    if [ ${#WINE_SERVER_COMMAND[@]} -gt 0 ] && [ -n "${WINEPREFIX:-}" ]; then
+        wine_server -k 2>/dev/null || true
+        timeout 30 "${WINE_SERVER_COMMAND[@]}" -w 2>/dev/null || true
     fi
     if [ -n "$WINE_ENV_XVFB_PID" ]; then
         kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Runs one Windows test program under Wine: the cross-compiling emulator of the win64 build
-# (cmake/mingw-x86_64.cmake), so that `ctest --preset win64` runs the cross-built suites.
-#   wine-run.sh PROGRAM.exe [ARGUMENTS...]
+# Runs one Windows test program under Wine: the cross-compiling emulator of the Windows builds
+# (cmake/mingw-*.cmake), so that `ctest --preset win64` and `ctest --preset win32` run the
+# cross-built suites; the win32 build's programs run under the 32-bit Wine of the i386 root.
+#   wine-run.sh [--build win64|win32] PROGRAM.exe [ARGUMENTS...]
 # The prefix is the one of the build folder that holds the program (wine-env.sh); the exit
 # status is the program's. Programs of one prefix run one at a time. Without DISPLAY the
 # program gets an Xvfb display of its own, and Wine is stopped with it at the end.
@@ -11,8 +12,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/wine-env.sh
 . "$here/wine-env.sh"
 
-[ $# -ge 1 ] || wine_env_die "usage: wine-run.sh PROGRAM.exe [ARGUMENTS...]"
-wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$@"
+build=win64
+if [ "${1:-}" = --build ]; then
+    build=${2:-}
+    shift 2
+fi
+[ $# -ge 1 ] || wine_env_die "usage: wine-run.sh [--build win64|win32] PROGRAM.exe [ARGUMENTS...]"
+wine_env_use_build "$build"
+wine_hide_system_serial_ports "${BASH_SOURCE[0]}" --build "$build" "$@"
 
 build_dir=$(cd "$(dirname "$1")" && pwd)
 while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do
