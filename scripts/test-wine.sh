@@ -1,25 +1,37 @@
 #!/bin/bash
-# The Windows builds' tests under Wine, on a virtual X display:
-#  1. the cross-built GoogleTest suites of the win64 build (ctest), the Win32 port layer on
-#     two COM ports that Wine maps to a pair of pseudo-terminals joined by socat;
+# A Windows build's tests under Wine, on a virtual X display:
+#  1. the build's cross-built GoogleTest suites (ctest), the Win32 port layer on two COM
+#     ports that Wine maps to a pair of pseudo-terminals joined by socat;
 #  2. end to end: RepairVELDLoader.exe with the board's ports played by tools/boardsim (one
 #     complete board, one that falls silent), driven by tests/uidriver like an operator; the
-#     segments that the board received are compared with the image.
-#   scripts/test-wine.sh [WIN64_BUILD_DIR [LINUX_BUILD_DIR]]
-# The folders default to build/win64 and build/linux; each is configured with its preset
-# when it is not yet, and brought up to date. Screenshots of a run and of the About box go to
-# WIN64_BUILD_DIR/screenshot-run.png and screenshot-about.png. REPAIRVELD_WINE_PARTS picks
-# the parts: "suites", "end-to-end" or both (the default).
-# Debian packages: wine wine64 xvfb socat imagemagick, and the build's own.
+#     segments that the board received are compared with the image;
+#  3. the command line: repairveld.exe repairs a simulated board and reports a silent one.
+#   scripts/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
+# win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
+# 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
+# to build/<win64|win32> and build/linux; each is configured with its preset when it is not
+# yet, and brought up to date. Screenshots of a run and of the About box go to
+# WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png. REPAIRVELD_WINE_PARTS picks the
+# parts: any of "suites", "end-to-end" and "command-line" (all three by default).
+# Debian packages: wine wine64 xvfb socat imagemagick, debootstrap for win32, and the build's
+# own.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 # shellcheck source=scripts/wine-env.sh
 . "$here/wine-env.sh"
-wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$@"
 
-win_build=$(realpath -m "${1:-$root/build/win64}")
+build=win64
+case ${1:-} in win64 | win32)
+    build=$1
+    shift
+    ;;
+esac
+wine_env_use_build "$build"
+wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$build" "$@"
+
+win_build=$(realpath -m "${1:-$root/build/$build}")
 linux_build=$(realpath -m "${2:-$root/build/linux}")
 work=$win_build/wine-test
 
@@ -118,11 +130,11 @@ serve_snapshots() {
 }
 
 run_suites() {
-    say "GoogleTest suites under Wine (ctest --test-dir $win_build)"
+    say "GoogleTest suites of $build under Wine (ctest --test-dir $win_build)"
     start_pty_pair "$work/comA" "$work/comB" || { fail "socat pty pair did not start"; return; }
     wine_map_com_ports "COM23=$work/comA" "COM24=$work/comB"
     REPAIRVELD_TEST_COM_A='\\.\COM23' REPAIRVELD_TEST_COM_B='\\.\COM24' \
-        ctest --test-dir "$win_build" --output-on-failure --timeout 600 ||
+        ctest --test-dir "$win_build" --output-on-failure --timeout $((600 * WINE_ENV_SLOWNESS)) ||
         fail "ctest under Wine"
     kill "$pty_pair_pid" 2>/dev/null || true
 }
@@ -136,16 +148,110 @@ start_board() {
     last_board_pid=$!
 }
 
+# The segments in FOLDER/received, as the board saved them, against FOLDER/sent.
 compare_segments() {
-    local k
+    local folder=$1 k
     for k in 1 2 3; do
-        cmp -s "$work/sent/segment$k.bin" "$work/received/segment$k.bin" ||
-            fail "segment $k received by the board differs from the image"
+        cmp -s "$folder/sent/segment$k.bin" "$folder/received/segment$k.bin" ||
+            fail "segment $k received by the board differs from the image ($folder)"
     done
 }
 
+# The log of a complete run of the image above on PORT, after the run's end.
+expected_command_line_log() {
+    local port=$1 transcript
+    transcript="Found '5'
+Sending 'A'
+Found '5'
+Sending 'U3'
+Found 'R'
+Sending start adress = 0
+Sending size = 2500
+Sending First Loader
+Found 'X'
+Sending 'p'
+Sending start adress = 80000004
+Sending size = 30000
+Found 'o'
+Found 't'
+Found 't'
+Sending 'FILL'
+Sending start adress = 80000004
+Sending size = 12345
+Found 'Z'
+Found 'O'"
+    cat <<TEXT
+Выбран порт '$port'
+m_hPort = NUMBER
+Открыли '$port'
+COM порт настроили
+ 1 file num = 1
+Загрузили len = 2500
+ 2 file num = 2
+Загрузили len = 30000
+ 3 file num = 3
+Загрузили len = 12345
+$transcript
+$transcript
+Закрыли порт
+TEXT
+}
+
+# repairveld.exe NAME PORT: runs it on the port with the image beside it; its log, messages
+# and exit status go to cli/NAME.log, NAME.messages and run_status. The console's line ends
+# and the handle's number are made comparable.
+run_repairveld() {
+    local name=$1 port=$2 folder=$work/cli
+    run_status=0
+    wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/repairveld.exe" --port "$port" --yes \
+        >"$folder/$name.raw" 2>"$folder/$name.messages" </dev/null || run_status=$?
+    tr -d '\r' <"$folder/$name.raw" | sed -E 's/^m_hPort = [0-9]+$/m_hPort = NUMBER/' \
+        >"$folder/$name.log"
+}
+
+run_command_line() {
+    say "Command line: repairveld.exe of $build against the simulated board"
+    local folder=$work/cli board_pid silent_pid
+    mkdir -p "$folder/sent"
+    cp "$win_build/cli/repairveld.exe" "$folder/" || { fail "repairveld.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 11 \
+        --segment-dir "$folder/sent" "$folder/image_repair.bin" >/dev/null ||
+        { fail "make_image"; return; }
+    start_board "$folder/board" cli-board --save-dir "$folder/received" \
+        --expect-sizes "$image_sizes"
+    board_pid=$last_board_pid
+    start_board "$folder/silent" cli-silent --silent-at "$silent_prompt"
+    silent_pid=$last_board_pid
+    wait_for_paths 10 "$folder/board" "$folder/silent" ||
+        { fail "the boards' pseudo-terminals did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board" "COM22=$folder/silent"
+
+    run_repairveld complete '\\.\COM21'
+    [ "$run_status" = 0 ] || fail "repairveld.exe on a complete board: exit status $run_status"
+    expected_command_line_log '\\.\COM21' >"$folder/complete.expected"
+    diff -u "$folder/complete.expected" "$folder/complete.log" ||
+        fail "repairveld.exe on a complete board: the log differs"
+    grep -qx "Прошика ПО ОК" <(tr -d '\r' <"$folder/complete.messages") ||
+        fail "repairveld.exe on a complete board: messages $(cat "$folder/complete.messages")"
+    wait_for_exit "$board_pid" 30
+    [ "$exit_status" = 0 ] ||
+        { fail "boardsim (complete board, command line) ended with $exit_status"; cat "$work/cli-board.err"; }
+    compare_segments "$folder"
+
+    run_repairveld silent '\\.\COM22'
+    [ "$run_status" = 1 ] || fail "repairveld.exe on a silent board: exit status $run_status"
+    [ "$(tail -n 3 "$folder/silent.log")" = "Found 'o'
+Timeout error
+Закрыли порт" ] || fail "repairveld.exe on a silent board: the log ends with $(tail -n 3 "$folder/silent.log")"
+    grep -qx "Ошибка записи данных" <(tr -d '\r' <"$folder/silent.messages") ||
+        fail "repairveld.exe on a silent board: messages $(cat "$folder/silent.messages")"
+    wait_for_exit "$silent_pid" 30
+    [ "$exit_status" = 3 ] ||
+        { fail "boardsim (silent board, command line) ended with $exit_status"; cat "$work/cli-silent.err"; }
+}
+
 run_end_to_end() {
-    say "End to end: RepairVELDLoader.exe under Wine, driven by uidriver"
+    say "End to end: RepairVELDLoader.exe of $build under Wine, driven by uidriver"
     local app_dir=$work/app
     mkdir -p "$app_dir" "$work/snapshots" "$work/sent"
     cp "$win_build/app/RepairVELDLoader.exe" "$win_build/tests/uidriver/uidriver.exe" \
@@ -168,7 +274,7 @@ run_end_to_end() {
 
     serve_snapshots "$work/snapshots" &
     background_pids+=($!)
-    wine_exec_within 900 "$app_dir/uidriver.exe" \
+    wine_exec_within $((900 * WINE_ENV_SLOWNESS)) "$app_dir/uidriver.exe" \
         --app "$(wine_windows_path "$app_dir/RepairVELDLoader.exe")" \
         --board-port '\\.\COM21' --silent-port '\\.\COM22' --silent-at "$silent_prompt" \
         --sizes "$image_sizes" --snapshot-dir "$(wine_windows_path "$work/snapshots")" ||
@@ -180,7 +286,7 @@ run_end_to_end() {
     wait_for_exit "$silent_pid" 30
     [ "$exit_status" = 3 ] ||
         { fail "boardsim (silent board) ended with $exit_status"; cat "$work/silent.err"; }
-    compare_segments
+    compare_segments "$work"
     local picture
     for picture in screenshot-run screenshot-about; do
         [ -s "$win_build/$picture.png" ] || fail "no $picture.png"
@@ -195,7 +301,7 @@ done
 
 mkdir -p "$(dirname "$work")"
 say "Building $win_build and the board's tools in $linux_build"
-build_preset win64 "$win_build" || { echo "FAIL: win64 build"; exit 1; }
+build_preset "$build" "$win_build" || { echo "FAIL: $build build"; exit 1; }
 build_preset linux "$linux_build" --target boardsim make_image ||
     { echo "FAIL: boardsim and make_image build"; exit 1; }
 rm -rf "$work" "$win_build"/screenshot-*.png
@@ -208,12 +314,13 @@ wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
 # A server of this prefix started elsewhere would see the real /dev: begin with a new one.
 wine_restart_server
 
-parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end}
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line}
 case " $parts " in *" suites "*) run_suites ;; esac
 case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
+case " $parts " in *" command-line "*) run_command_line ;; esac
 
 if [ ${#failures[@]} -eq 0 ]; then
-    say "All Wine tests passed"
+    say "All Wine tests of $build passed"
     exit 0
 fi
 say "${#failures[@]} failure(s):"

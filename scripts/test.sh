@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the suites of the three Linux builds, the
 # Windows builds' compile and program-file checks, the release packages as received, the
-# suites and the window under Wine, and bounded fuzzing runs of the image reader and the boot
-# exchange. Installs what is missing first.
+# suites, the window and the command line of both Windows builds under Wine (the 32-bit one in
+# an i386 root, prepared once per machine), and bounded fuzzing runs of the image reader and
+# the boot exchange. Installs what is missing first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,12 +21,14 @@ step() {
     shift
     echo
     echo "=== $name"
+    local started=$SECONDS
     if "$@"; then
         steps_passed=$((steps_passed + 1))
+        echo "=== $name: $((SECONDS - started)) s"
     else
         steps_failed=$((steps_failed + 1))
         failed_steps+=("$name")
-        echo "=== $name: FAILED"
+        echo "=== $name: FAILED after $((SECONDS - started)) s"
     fi
 }
 
@@ -69,7 +72,9 @@ step "program file of the 32-bit build" scripts/check-win32-pe.sh build/win32/ap
 step "release packages" scripts/release.sh
 step "Debian package, installed in a clean root" scripts/check-deb.sh build/release/*.deb
 step "Windows zip" scripts/check-win32-zip.py build/release/*.zip
-step "tests under Wine" scripts/test-wine.sh
+step "tests of the 64-bit build under Wine" scripts/test-wine.sh win64
+step "i386 root for the 32-bit build's tests" scripts/emu32-setup.sh
+step "tests of the 32-bit build under Wine" scripts/test-wine.sh win32
 step "fuzzing the image reader" scripts/fuzz-image.sh
 step "fuzzing the boot exchange" scripts/fuzz-exchange.sh
 
