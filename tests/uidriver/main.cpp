@@ -1,7 +1,9 @@
 // uidriver: plays the operator of RepairVELDLoader.exe and checks what the program shows.
 //   uidriver --app PATH --board-port NAME --silent-port NAME --silent-at N --sizes S1,S2,S3
 //            [--snapshot-dir DIR]
-// Exit status 0 when every check passed, 1 when one failed, 2 on bad usage.
+//   uidriver --app PATH --board-port NAME --sizes S1,S2,S3 --timed-repair SECONDS
+// The second form only times one repair on the board's port, for measurements, and gives up
+// after SECONDS. Exit status 0 when every check passed, 1 when one failed, 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -46,21 +48,28 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
             have_sizes = ParseSizes(value, &options->sizes);
         } else if (name == L"--snapshot-dir") {
             options->snapshot_dir = value;
+        } else if (name == L"--timed-repair") {
+            options->timed_repair = true;
+            options->timed_repair_limit_ms = std::wcstoul(value.c_str(), nullptr, 10) * 1000;
         } else {
             return false;
         }
     }
-    return argc % 2 == 1 && have_sizes && !options->app_path.empty() &&
-           !options->board_port.empty() && !options->silent_port.empty() &&
-           options->silent_prompt >= 1 && options->silent_prompt <= kPromptCount;
+    if (argc % 2 != 1 || !have_sizes || options->app_path.empty() || options->board_port.empty()) {
+        return false;
+    }
+    return options->timed_repair || (!options->silent_port.empty() && options->silent_prompt >= 1 &&
+                                     options->silent_prompt <= kPromptCount);
 }
 
 int Drive(const DriverOptions& options) {
     OperatorReport report;
     OperatorSession session(options, report);
-    const bool completed = session.OpenProgram() && session.RunWithoutPort() &&
-                           session.RunWithBoard() && session.RunWithSilentBoard() &&
-                           session.AboutBox() && session.EscapeCloses();
+    const bool completed =
+        options.timed_repair
+            ? session.OpenProgram() && session.TimedRepair() && session.EscapeCloses()
+            : session.OpenProgram() && session.RunWithoutPort() && session.RunWithBoard() &&
+                  session.RunWithSilentBoard() && session.AboutBox() && session.EscapeCloses();
     if (!completed) {
         report.Check(false, L"the scenarios could not be played to their end");
     }
@@ -78,7 +87,9 @@ int main() {
     if (argv == nullptr || !ParseOptions(argc, argv, &options)) {
         std::fputs(
             "usage: uidriver --app PATH --board-port NAME --silent-port NAME --silent-at N\n"
-            "                --sizes S1,S2,S3 [--snapshot-dir DIR]\n",
+            "                --sizes S1,S2,S3 [--snapshot-dir DIR]\n"
+            "       uidriver --app PATH --board-port NAME --sizes S1,S2,S3 --timed-repair "
+            "SECONDS\n",
             stderr);
         return 2;
     }

@@ -1,6 +1,7 @@
 #include "tests/uidriver/scenarios.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/uidriver/app_windows.h"
 
@@ -87,8 +88,14 @@ bool OperatorSession::OpenProgram() {
         return false;
     }
     report_.Note(L"port list:" + JoinEntries(ports));
-    report_.Check(Contains(ports, options_.board_port) && Contains(ports, options_.silent_port),
-                  L"the port list holds " + options_.board_port + L" and " + options_.silent_port);
+    if (options_.timed_repair) {
+        report_.Check(Contains(ports, options_.board_port),
+                      L"the port list holds " + options_.board_port);
+    } else {
+        report_.Check(
+            Contains(ports, options_.board_port) && Contains(ports, options_.silent_port),
+            L"the port list holds " + options_.board_port + L" and " + options_.silent_port);
+    }
     report_.Check(InOrderOfTheList(ports), L"the port list is sorted");
     report_.Check(selected == CB_ERR && field.empty(),
                   L"no port is selected and the port field is empty", field);
@@ -139,6 +146,20 @@ HWND OperatorSession::WaitForMessageBox(DWORD timeout_ms, const std::wstring& wh
             return box != nullptr || !app_.Running();
         },
         timeout_ms);
+    report_.Check(box != nullptr, what + L": a message box opens");
+    return box;
+}
+
+HWND OperatorSession::AwaitMessageBoxSlowly(DWORD timeout_ms, const std::wstring& what,
+                                            DWORD* waited_ms) {
+    constexpr DWORD kSlowPollMs = 250;
+    const DWORD start = GetTickCount();
+    HWND box = nullptr;
+    while ((box = FindOtherDialog(app_.Id(), main_)) == nullptr && app_.Running() &&
+           GetTickCount() - start < timeout_ms) {
+        Sleep(kSlowPollMs);
+    }
+    *waited_ms = GetTickCount() - start;
     report_.Check(box != nullptr, what + L": a message box opens");
     return box;
 }
@@ -349,4 +370,30 @@ bool OperatorSession::EscapeCloses() {
     report_.Note(L"-- Escape");
     PressEscape(main_);
     return report_.Check(app_.WaitForExit(kUiReactionMs), L"Escape ends the program");
+}
+
+bool OperatorSession::TimedRepair() {
+    if (!SelectPort(options_.board_port) || !StartRun(L"timed repair with the board")) {
+        return false;
+    }
+    DWORD before_prompt_ms = 0;
+    DWORD after_prompt_ms = 0;
+    HWND prompt =
+        AwaitMessageBoxSlowly(options_.timed_repair_limit_ms, L"key prompt", &before_prompt_ms);
+    if (prompt == nullptr) {
+        return false;
+    }
+    CheckMessageBox(prompt, kKeyPromptText);
+    if (!CloseDialog(prompt, L"key prompt")) {
+        return false;
+    }
+    HWND outcome =
+        AwaitMessageBoxSlowly(options_.timed_repair_limit_ms, L"outcome", &after_prompt_ms);
+    if (outcome == nullptr) {
+        return false;
+    }
+    CheckMessageBox(outcome, kSuccessText);
+    std::printf("uidriver: timed repair: %.2f s to the key prompt, %.2f s after it\n",
+                before_prompt_ms / 1000.0, after_prompt_ms / 1000.0);
+    return CloseDialog(outcome, L"outcome");
 }

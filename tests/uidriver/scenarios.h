@@ -19,6 +19,9 @@ struct DriverOptions {
     int silent_prompt = 6;
     ImageSizes sizes;
     std::wstring snapshot_dir;
+    // Measuring instead of testing: one repair on the board's port, timed.
+    bool timed_repair = false;
+    DWORD timed_repair_limit_ms = 1800000;
 };
 
 class OperatorSession {
@@ -31,6 +34,10 @@ public:
     bool RunWithSilentBoard();
     bool AboutBox();
     bool EscapeCloses();
+    // A whole repair on the board's port with the key prompt answered at once; prints how
+    // long the program took before the prompt and after it. The driver looks only four times
+    // a second, so that it takes little from the program it measures.
+    bool TimedRepair();
 
 private:
     HWND Control(int id) const { return GetDlgItem(main_, id); }
@@ -39,6 +46,8 @@ private:
     bool SelectPort(const std::wstring& port);
     bool StartRun(const std::wstring& what);
     HWND WaitForMessageBox(DWORD timeout_ms, const std::wstring& what);
+    // The same, at a slow pace; `waited_ms` is the time until it opened.
+    HWND AwaitMessageBoxSlowly(DWORD timeout_ms, const std::wstring& what, DWORD* waited_ms);
     void CheckMessageBox(HWND box, const std::wstring& text);
     bool CloseDialog(HWND dialog, const std::wstring& what);
     bool AnswerKeyPrompt(const RunLogShape& shape, bool take_snapshot);
