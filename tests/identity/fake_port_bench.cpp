@@ -142,6 +142,37 @@ FakePortBench::~FakePortBench() {
     fs::remove_all(root_, error);
 }
 
+bool FakePortBench::Plug(const FakePort& port) {
+    try {
+        Add(port);
+    } catch (const fs::filesystem_error&) {
+        ok_ = false;
+    }
+    return ok_;
+}
+
+void FakePortBench::Unplug(const std::string& name) {
+    for (size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] != name) {
+            continue;
+        }
+        struct stat status;
+        std::error_code error;
+        if (stat(ptys_[i]->slave_path().c_str(), &status) == 0) {
+            fs::remove(fs::path(sysfs_) / "dev/char" /
+                           (std::to_string(major(status.st_rdev)) + ":" +
+                            std::to_string(minor(status.st_rdev))),
+                       error);
+        }
+        fs::remove(fs::path(sysfs_) / "class/tty" / name, error);
+        fs::remove(fs::path(devices_) / name, error);
+        ptys_[i]->HangUp();
+        ptys_.erase(ptys_.begin() + static_cast<std::ptrdiff_t>(i));
+        names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
 PtyPair& FakePortBench::Pty(const std::string& name) {
     for (size_t i = 0; i < names_.size(); ++i) {
         if (names_[i] == name) {

@@ -48,6 +48,11 @@ public:
     std::string PathOf(const std::string& name) const { return devices_ + "/" + name; }
     PtyPair& Pty(const std::string& name);
 
+    // An adapter plugged in while the bench stands: its device, links and sysfs entries.
+    bool Plug(const FakePort& port);
+    // Pulled out: its device and entries go, and whoever has it open finds it gone.
+    void Unplug(const std::string& name);
+
 private:
     void Add(const FakePort& port);
 
