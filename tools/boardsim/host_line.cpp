@@ -9,11 +9,16 @@ namespace {
 // advances smoothly.
 constexpr size_t kPacedReadPiece = 100;
 
+// A line that carries one byte after another keeps its own clock, however late this process
+// wakes up to take the bytes: lateness below this is caught up, not added to the line's
+// time. A line idle for longer starts its clock afresh.
+constexpr auto kLineClockSlack = std::chrono::milliseconds(5);
+
 }  // namespace
 
 void HostLine::WaitForLine(SteadyClock::time_point& line_free, size_t count) {
     auto duration = std::chrono::nanoseconds(count * 1000000000ull / kLineBytesPerSecond);
-    line_free = std::max(line_free, SteadyClock::now()) + duration;
+    line_free = std::max(line_free, SteadyClock::now() - kLineClockSlack) + duration;
     std::this_thread::sleep_until(line_free);
 }
 
