@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/progress_tracker.h"
 #include "cli/status_line.h"
 
 namespace {
@@ -62,23 +63,11 @@ void ProgressDisplay::RunEnded(const RunEnd& end) {
 
 // The stage whose bytes the line carries: the run may already be sending the next segment
 // into a buffer while the line still carries the one before.
-RunStage ProgressDisplay::StageCarried() const {
-    if (!image_.segmentsKnown) {
-        return progress_.stage;
-    }
-    int64_t end = 0;
-    int stage = 0;
-    while (stage < kSegmentCount && meter_.CarriedBytes() >= (end += image_.segmentSizes[stage])) {
-        ++stage;
-    }
-    return std::min(progress_.stage, static_cast<RunStage>(stage));
-}
-
 void ProgressDisplay::Draw(SteadyTime time) {
     resizes_ = TerminalResizeCount();
     drawn_ = time;
     StatusView view;
-    view.stage = StageCarried();
+    view.stage = StageCarried(image_, progress_.stage, meter_.CarriedBytes());
     view.total = progress_.bytesTotal;
     view.bytes = meter_.CarriedBytes();
     view.rate = meter_.RecentRate();

@@ -25,7 +25,6 @@ public:
 
 private:
     void Draw(SteadyTime time);
-    RunStage StageCarried() const;
 
     ConsoleOutput& output_;
     std::mutex mutex_;

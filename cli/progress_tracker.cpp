@@ -63,3 +63,15 @@ int64_t ProgressTracker::BytesSent() const {
     }
     return sent;
 }
+
+RunStage StageCarried(const ImageFacts& image, RunStage written, int64_t carried) {
+    if (!image.segmentsKnown) {
+        return written;
+    }
+    int64_t end = 0;
+    int stage = 0;
+    while (stage < kSegmentCount && carried >= (end += image.segmentSizes[stage])) {
+        ++stage;
+    }
+    return std::min(written, static_cast<RunStage>(stage));
+}

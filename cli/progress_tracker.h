@@ -8,6 +8,10 @@
 #include "cli/image_facts.h"
 #include "cli/run_observer.h"
 
+// The stage the line is carrying: the written stage, or an earlier one while the line still
+// carries that segment's bytes out of a buffer.
+RunStage StageCarried(const ImageFacts& image, RunStage written, int64_t carried);
+
 class ProgressTracker {
 public:
     explicit ProgressTracker(const ImageFacts& image);

@@ -85,7 +85,7 @@ SlotOutcome StationRuns::Run(StationSlot& slot, PortHandle port, const std::stri
     options.openPort = port;
     options.outcome = &outcome;
     window.Start(start);
-    slot.RunStarting(*state);
+    slot.RunStarting(*state, start.image);
     RepairLoader(*state, window, options);
     slot.RunEnded();
     window.End(outcome, state->ErrorText, slot.RunAbandoned());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/progress_tracker.h"
 #include "cli/status_line.h"
 #include "cli/text_fit.h"
 
@@ -55,7 +56,8 @@ std::string Running(const SlotStatus& slot, SteadyTime now, int columns) {
     line.Update(now, slot.progress.bytesSent);
     const int64_t total = slot.progress.bytesTotal;
     const int64_t carried = std::min<int64_t>(line.CarriedBytes(), total > 0 ? total : INT64_MAX);
-    const std::string stage = StageWords(slot.progress.stage);
+    const std::string stage =
+        StageWords(StageCarried(slot.image, slot.progress.stage, line.CarriedBytes()));
     char percent[8];
     std::snprintf(percent, sizeof(percent), "%3d%%", Percent(carried, total));
     const double rate = line.RecentRate();

@@ -174,11 +174,12 @@ bool StationSlot::Asking() const {
     return status_.phase == SlotPhase::Asking && !answer_;
 }
 
-void StationSlot::RunStarting(FlashState& state) {
+void StationSlot::RunStarting(FlashState& state, const ImageFacts& image) {
     std::lock_guard<std::mutex> hold(mutex_);
     runState_ = &state;
     abandoning_ = false;
     status_.runStarted = std::chrono::steady_clock::now();
+    status_.image = image;
     status_.progress = RunProgress();
     status_.line.Start(status_.runStarted);
 }

@@ -50,6 +50,7 @@ struct SlotStatus {
     // The run in progress, as its observer reports it (see RunProgressed), and what the
     // line has carried of it.
     SteadyTime runStarted;
+    ImageFacts image;
     RunProgress progress;
     LineRateMeter line;
     bool hasOutcome = false;
@@ -113,7 +114,7 @@ public:
 
     // The run in progress on this slot, from the run's start to its end: so that the station
     // can abandon it.
-    void RunStarting(FlashState& state);
+    void RunStarting(FlashState& state, const ImageFacts& image);
     void RunEnded();
     // From the main thread: gives up the run in progress, if any (its key prompt included).
     void AbandonRun();

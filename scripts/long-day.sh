@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A long day at the bench in one station process: RUNS boards in a row (default 500) against
+# the unpaced simulated board, every second one failing (a wrong byte at its third prompt),
+# each board on a replugged adapter as when boards are swapped quickly. After every EVERY
+# runs (default a hundred) the station's open descriptors, threads and resident memory are
+# read from /proc; they must stay flat: no more descriptors or threads than at the first
+# reading, and resident memory within 2 MB of it. Every run must be recorded with the
+# outcome its board was made to give.
+#   scripts/long-day.sh [RUNS [EVERY]]     (RUNS a multiple of EVERY)
+# BUILD_DIR picks the build (default build/linux; build/linux-asan and build/linux-tsan run
+# the same day under the sanitizers).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-500}
+every=${2:-100}
+build=${BUILD_DIR:-build/linux}
+if [ -z "${BUILD_DIR:-}" ]; then
+    cmake --preset linux >/dev/null
+    cmake --build --preset linux -j 2 --target repairveld boardsim make_image >/dev/null
+fi
+
+work=$(mktemp -d /tmp/repairveld-long-day.XXXXXX)
+board_pid=
+station_pid=
+cleanup() {
+    [ -n "$station_pid" ] && kill -9 "$station_pid" 2>/dev/null
+    [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/tools/make_image/make_image" --sizes 2500,30000,12345 "$work/image_repair.bin" >/dev/null
+"$build/tools/boardsim/boardsim" --link "$work/board" --boards "$runs" --replug --swap-time 100 \
+    --fault-every 2 --wrong-byte-at 3 --timeout 60 >/dev/null 2>"$work/board.log" &
+board_pid=$!
+while [ ! -L "$work/board" ]; do sleep 0.05; done
+
+"$build/cli/repairveld" --station --port "$work/board" --boards "$runs" --yes \
+    --image "$work/image_repair.bin" --record "$work/records.jsonl" >"$work/out.txt" 2>&1 \
+    </dev/null &
+station_pid=$!
+
+# The smallest of a few readings: a worker thread ending or a port between two runs must not
+# count as growth.
+read_process() {
+    local fds=999999 threads=999999 rss=0 i value
+    for i in 1 2 3 4 5; do
+        value=$(ls "/proc/$station_pid/fd" 2>/dev/null | wc -l)
+        [ "$value" -lt "$fds" ] && fds=$value
+        value=$(awk '/^Threads:/ {print $2}' "/proc/$station_pid/status" 2>/dev/null || echo 0)
+        [ -n "$value" ] && [ "$value" -lt "$threads" ] && threads=$value
+        value=$(awk '/^VmRSS:/ {print $2}' "/proc/$station_pid/status" 2>/dev/null || echo 0)
+        [ -n "$value" ] && [ "$value" -gt "$rss" ] && rss=$value
+        sleep 0.05
+    done
+    echo "$fds $threads $rss"
+}
+
+echo "| runs | open descriptors | threads | resident memory (KB) |"
+echo "|---:|---:|---:|---:|"
+readings=()
+started=$(date +%s)
+for mark in $(seq "$every" "$every" "$runs"); do
+    while [ "$(wc -l <"$work/records.jsonl" 2>/dev/null || echo 0)" -lt "$mark" ]; do
+        kill -0 "$station_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$station_pid" 2>/dev/null || break
+    reading=$(read_process)
+    readings+=("$reading")
+    set -- $reading
+    echo "| $mark | $1 | $2 | $3 |"
+done
+status=0
+wait "$station_pid" || status=$?
+station_pid=
+wait "$board_pid" || true
+board_pid=
+echo
+echo "$runs runs in $(($(date +%s) - started)) s; station exit status $status (1: half the boards failed, as planned)"
+
+python3 - "$work/records.jsonl" "$runs" "${readings[@]}" <<'PY'
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1])]
+runs = int(sys.argv[2])
+readings = [tuple(int(v) for v in r.split()) for r in sys.argv[3:]]
+problems = []
+if len(records) != runs:
+    problems.append("%d records for %d runs" % (len(records), runs))
+expected = ["repaired" if n % 2 else "failed" for n in range(1, runs + 1)]
+if [r["outcome"] for r in records] != expected[:len(records)]:
+    problems.append("the outcomes do not alternate as the boards were made to")
+if len(readings) != runs // max(1, runs // len(readings) if readings else 1) and not readings:
+    problems.append("no readings")
+if readings:
+    fds, threads, rss = readings[0]
+    for index, (f, t, r) in enumerate(readings):
+        if f > fds or t > threads:
+            problems.append("reading %d: %d descriptors, %d threads (first: %d, %d)" % (index + 1, f, t, fds, threads))
+    if readings[-1][2] - rss > 2048:
+        problems.append("resident memory grew by %d KB" % (readings[-1][2] - rss))
+for problem in problems:
+    print("FAIL: " + problem, file=sys.stderr)
+print("flat" if not problems else "NOT flat")
+sys.exit(1 if problems else 0)
+PY
