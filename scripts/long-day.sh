@@ -8,7 +8,8 @@
 # outcome its board was made to give.
 #   scripts/long-day.sh [RUNS [EVERY]]     (RUNS a multiple of EVERY)
 # BUILD_DIR picks the build (default build/linux; build/linux-asan and build/linux-tsan run
-# the same day under the sanitizers).
+# the same day under the sanitizers, whose allocators keep freed memory for a while: there
+# LONG_DAY_MEMORY=off leaves resident memory to the leak checker).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,12 +32,13 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/tools/make_image/make_image" --sizes 2500,30000,12345 "$work/image_repair.bin" >/dev/null
-"$build/tools/boardsim/boardsim" --link "$work/board" --boards "$runs" --replug --swap-time 100 \
+# One board more than is counted, so that the station still runs at the last reading.
+"$build/tools/boardsim/boardsim" --link "$work/board" --boards $((runs + 1)) --replug --swap-time 100 \
     --fault-every 2 --wrong-byte-at 3 --timeout 60 >/dev/null 2>"$work/board.log" &
 board_pid=$!
 while [ ! -L "$work/board" ]; do sleep 0.05; done
 
-"$build/cli/repairveld" --station --port "$work/board" --boards "$runs" --yes \
+"$build/cli/repairveld" --station --port "$work/board" --boards $((runs + 1)) --yes \
     --image "$work/image_repair.bin" --record "$work/records.jsonl" >"$work/out.txt" 2>&1 \
     </dev/null &
 station_pid=$!
@@ -62,7 +64,7 @@ echo "|---:|---:|---:|---:|"
 readings=()
 started=$(date +%s)
 for mark in $(seq "$every" "$every" "$runs"); do
-    while [ "$(wc -l <"$work/records.jsonl" 2>/dev/null || echo 0)" -lt "$mark" ]; do
+    while [ "$({ wc -l <"$work/records.jsonl"; } 2>/dev/null || echo 0)" -lt "$mark" ]; do
         kill -0 "$station_pid" 2>/dev/null || break
         sleep 0.05
     done
@@ -78,27 +80,28 @@ station_pid=
 wait "$board_pid" || true
 board_pid=
 echo
-echo "$runs runs in $(($(date +%s) - started)) s; station exit status $status (1: half the boards failed, as planned)"
+echo "$((runs + 1)) runs in $(($(date +%s) - started)) s; station exit status $status (1: half the boards failed, as planned)"
 
-python3 - "$work/records.jsonl" "$runs" "${readings[@]}" <<'PY'
+python3 - "$work/records.jsonl" "$runs" "${LONG_DAY_MEMORY:-on}" "${readings[@]}" <<'PY'
 import json, sys
 records = [json.loads(line) for line in open(sys.argv[1])]
 runs = int(sys.argv[2])
-readings = [tuple(int(v) for v in r.split()) for r in sys.argv[3:]]
+check_memory = sys.argv[3] != "off"
+readings = [tuple(int(v) for v in r.split()) for r in sys.argv[4:]]
 problems = []
-if len(records) != runs:
-    problems.append("%d records for %d runs" % (len(records), runs))
-expected = ["repaired" if n % 2 else "failed" for n in range(1, runs + 1)]
+if len(records) != runs + 1:
+    problems.append("%d records for %d runs" % (len(records), runs + 1))
+expected = ["repaired" if n % 2 else "failed" for n in range(1, runs + 2)]
 if [r["outcome"] for r in records] != expected[:len(records)]:
     problems.append("the outcomes do not alternate as the boards were made to")
-if len(readings) != runs // max(1, runs // len(readings) if readings else 1) and not readings:
+if not readings:
     problems.append("no readings")
-if readings:
+else:
     fds, threads, rss = readings[0]
     for index, (f, t, r) in enumerate(readings):
         if f > fds or t > threads:
             problems.append("reading %d: %d descriptors, %d threads (first: %d, %d)" % (index + 1, f, t, fds, threads))
-    if readings[-1][2] - rss > 2048:
+    if check_memory and readings[-1][2] - rss > 2048:
         problems.append("resident memory grew by %d KB" % (readings[-1][2] - rss))
 for problem in problems:
     print("FAIL: " + problem, file=sys.stderr)
