@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,6 +56,9 @@ bool MakeSlaveRaw(int slave) {
 BoardPty::~BoardPty() {
     HangUp();
     RemoveLink();
+    if (closes_ >= 0) {
+        close(closes_);
+    }
 }
 
 bool BoardPty::Open(std::string& error) {
@@ -81,6 +85,13 @@ bool BoardPty::Open(std::string& error) {
     close(slave);
     if (!raw) {
         error = SystemError("cannot make the line of " + slave_path_ + " raw");
+        return false;
+    }
+    // The master reports a hang-up only while no one holds the slave: a host that closes it
+    // and opens it again at once would go unseen.
+    closes_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (closes_ < 0 || inotify_add_watch(closes_, name, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        error = SystemError("cannot watch " + slave_path_);
         return false;
     }
     return true;
@@ -126,7 +137,19 @@ bool BoardPty::HostHoldsSlave() {
     return poll(&master, 1, 0) >= 0 && (master.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
+bool BoardPty::HostClosedSlave() {
+    bool closed = false;
+    alignas(struct inotify_event) char events[1024];
+    ssize_t count;
+    while ((count = read(closes_, events, sizeof events)) > 0) {
+        closed = true;  // only closes are watched
+    }
+    return closed;
+}
+
 PtyStatus BoardPty::WaitForHostOpen(const Deadline& deadline, int settle_ms) {
+    HostClosedSlave();  // closes before this open belong to earlier hosts
+    closeSeen_ = false;
     while (!HostHoldsSlave()) {
         if (DeadlinePassed(deadline)) {
             return PtyStatus::kTimeout;
@@ -140,14 +163,19 @@ PtyStatus BoardPty::WaitForHostOpen(const Deadline& deadline, int settle_ms) {
         }
         std::this_thread::sleep_for(kOpenPollStep);
     }
-    return HostHoldsSlave() ? PtyStatus::kOk : PtyStatus::kHangup;
+    if (!HostHoldsSlave()) {
+        return PtyStatus::kHangup;
+    }
+    HostClosedSlave();  // a port scan's probe before the host that now holds the port
+    return PtyStatus::kOk;
 }
 
 PtyStatus BoardPty::ReadSome(uint8_t* buffer, size_t max, const Deadline& deadline, size_t& got) {
     got = 0;
     for (;;) {
-        struct pollfd master = {master_, POLLIN, 0};
-        int ready = poll(&master, 1, PollTimeoutMs(deadline));
+        struct pollfd watched[2] = {{master_, POLLIN, 0}, {closes_, POLLIN, 0}};
+        struct pollfd& master = watched[0];
+        int ready = poll(watched, 2, PollTimeoutMs(deadline));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -160,6 +188,23 @@ PtyStatus BoardPty::ReadSome(uint8_t* buffer, size_t max, const Deadline& deadli
         if ((master.revents & POLLNVAL) != 0) {
             return PtyStatus::kFailure;
         }
+        if ((watched[1].revents & POLLIN) != 0 && HostClosedSlave()) {
+            closeSeen_ = true;
+        }
+        if (closeSeen_) {
+            // The host closed the port (and may hold it again already); what it wrote
+            // before is still taken first.
+            const ssize_t count = read(master_, buffer, max);
+            if (count > 0) {
+                got = static_cast<size_t>(count);
+                return PtyStatus::kOk;
+            }
+            closeSeen_ = false;
+            return PtyStatus::kHangup;
+        }
+        if ((master.revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
         // Even on a hang-up without POLLIN: the host's last bytes may still be on their way
         // into the master's buffer, and the read waits for them.
         ssize_t count = read(master_, buffer, max);
@@ -171,6 +216,7 @@ PtyStatus BoardPty::ReadSome(uint8_t* buffer, size_t max, const Deadline& deadli
             continue;
         }
         // The slave is closed and everything the host wrote before has been read.
+        closeSeen_ = false;
         return PtyStatus::kHangup;
     }
 }

@@ -1,5 +1,6 @@
 // The pseudo-terminal whose slave the host opens as its serial port: the master end, raw
-// line settings, telling when the host opens and closes the slave, and the optional link.
+// line settings, telling when the host opens and closes the slave (a close is seen even when
+// the host opens the port again at once, as a repair station does), and the optional link.
 #pragma once
 
 #include <cstddef>
@@ -45,9 +46,13 @@ public:
 
 private:
     bool HostHoldsSlave();
+    // True when the host has closed the slave since the last call.
+    bool HostClosedSlave();
     void RemoveLink();
 
     int master_ = -1;
+    int closes_ = -1;         // inotify watch of the slave's closes
+    bool closeSeen_ = false;  // reported once the host's last bytes are read
     std::string slave_path_;
     std::string link_path_;
 };
