@@ -32,8 +32,10 @@ std::string NativeToUtf8(const char* text) {
     return CodePageToUtf8(CP_ACP, text);
 }
 
+// A console, not just any character device: _isatty says yes to NUL and to serial ports too.
 bool IsTerminal(std::FILE* stream) {
-    return _isatty(_fileno(stream)) != 0;
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
 }
 
 void PrepareConsole() {

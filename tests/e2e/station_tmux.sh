@@ -29,6 +29,8 @@ trap cleanup EXIT
 for board in b1 b2 b3; do
     faults=()
     [ "$board" = b2 ] && faults=(--silent-at 6)
+    # The third board is powered on later: its slot is seen waiting for it.
+    [ "$board" = b3 ] && faults=(--start-delay 2500)
     "$boardsim" --paced --link "$work/$board" --timeout 30 "${faults[@]}" \
         >/dev/null 2>"$work/$board.log" &
     board_pids+=($!)
