@@ -115,7 +115,7 @@ void Station::AddSlot(const PortSelector& place) {
         slots_.push_back(std::make_unique<StationSlot>(number, place, hooks, plan_.times));
         slot = slots_.back().get();
     }
-    changed_(slot->Number(), "added");
+    changed_(slot->Number(), SlotEvent::Added);
     slot->Start();
 }
 

@@ -34,7 +34,7 @@ struct StationTotals {
 };
 
 // What the station reports to the operator's display, from any thread.
-using StationChange = std::function<void(int slot, const std::string& event)>;
+using StationChange = std::function<void(int slot, SlotEvent event)>;
 
 class Station {
 public:

@@ -30,10 +30,10 @@ const std::string& ToneColour(ScreenTone tone, const TerminalControls& controls)
 StationConsole::StationConsole(std::FILE* stream, bool terminal, const TerminalControls& controls)
     : stream_(stream), inPlace_(terminal && !controls.lineUp.empty()), controls_(controls) {}
 
-void StationConsole::Changed(const Station& station, int slot, const std::string& event) {
+void StationConsole::Changed(const Station& station, int slot, SlotEvent event) {
     std::lock_guard<std::mutex> hold(mutex_);
-    bell_ = bell_ || event == "asking";
-    if (inPlace_ || event.empty()) {
+    bell_ = bell_ || event == SlotEvent::Asking;
+    if (inPlace_ || event == SlotEvent::Redrawn) {
         return;
     }
     for (const SlotStatus& status : station.Statuses()) {

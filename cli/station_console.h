@@ -18,7 +18,7 @@ public:
     StationConsole(std::FILE* stream, bool terminal, const TerminalControls& controls);
 
     // From any thread: something happened on a slot (StationSlot's events).
-    void Changed(const Station& station, int slot, const std::string& event);
+    void Changed(const Station& station, int slot, SlotEvent event);
 
     // From the main thread: brings the screen up to date.
     void Draw(const Station& station);

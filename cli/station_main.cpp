@@ -94,9 +94,7 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
         [&runs](StationSlot& slot, PortHandle port, const std::string& name) {
             return runs.Run(slot, port, name);
         },
-        [&console, &station](int slot, const std::string& event) {
-            console.Changed(station, slot, event);
-        });
+        [&console, &station](int slot, SlotEvent event) { console.Changed(station, slot, event); });
     station.Start();
     while (!station.Ended()) {
         const int stops = StopRequestCount();

@@ -151,29 +151,27 @@ std::string FormatTotalsLine(const StationTotals& totals, StationState state, in
         columns);
 }
 
-std::string SlotEventLine(const SlotStatus& slot, const std::string& event) {
-    const std::string head = std::string(1, SlotKey(slot.number)) + " " + slot.portName;
-    if (event == "added") {
-        const std::string adapter = AdapterLabel(slot.identity);
-        return head + u8": слот" + (adapter.empty() ? "" : " " + adapter);
-    }
-    if (event == "absent") {
-        return head + u8": нет адаптера";
-    }
-    if (event == "busy") {
-        return head + u8": порт занят другой программой";
-    }
-    if (event == "waiting") {
-        return head + u8": ждёт плату";
-    }
-    if (event == "started") {
-        return head + u8": плата найдена, прошивка";
-    }
-    if (event == "asking") {
-        return head + ": " + slot.keyPrompt + u8", затем нажмите " + SlotKey(slot.number);
-    }
-    if (event == "ended" && slot.hasOutcome) {
-        return head + ": " + Outcome(slot.lastOutcome);
+std::string SlotEventLine(const SlotStatus& slot, SlotEvent event) {
+    const std::string head = std::string(1, SlotKey(slot.number)) + " " + slot.portName + ": ";
+    switch (event) {
+        case SlotEvent::Added: {
+            const std::string adapter = AdapterLabel(slot.identity);
+            return head + u8"слот" + (adapter.empty() ? "" : " " + adapter);
+        }
+        case SlotEvent::Absent:
+            return head + u8"нет адаптера";
+        case SlotEvent::Busy:
+            return head + u8"порт занят другой программой";
+        case SlotEvent::Waiting:
+            return head + u8"ждёт плату";
+        case SlotEvent::Started:
+            return head + u8"плата найдена, прошивка";
+        case SlotEvent::Asking:
+            return head + slot.keyPrompt + u8", затем нажмите " + SlotKey(slot.number);
+        case SlotEvent::Ended:
+            return slot.hasOutcome ? head + Outcome(slot.lastOutcome) : std::string();
+        case SlotEvent::Redrawn:
+            break;
     }
     return std::string();
 }

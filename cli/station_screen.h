@@ -35,4 +35,4 @@ std::string FormatTotalsLine(const StationTotals& totals, StationState state, in
 
 // Off a terminal: one plain line for something that happened on a slot (the events of
 // StationSlot), empty when it is not worth a line.
-std::string SlotEventLine(const SlotStatus& slot, const std::string& event);
+std::string SlotEventLine(const SlotStatus& slot, SlotEvent event);

@@ -39,7 +39,7 @@ void StationSlot::Start() {
     thread_ = std::thread([this] {
         Loop();
         ended_ = true;
-        hooks_.changed(number_, std::string());
+        hooks_.changed(number_, SlotEvent::Redrawn);
     });
 }
 
@@ -62,7 +62,7 @@ void StationSlot::Loop() {
     const StopAsked stop = [this] { return !hooks_.arming(); };
     while (hooks_.arming()) {
         if (!Resolve()) {
-            SetPhase(SlotPhase::Absent, "absent");
+            SetPhase(SlotPhase::Absent, SlotEvent::Absent);
             settleFirst = false;
             PauseUnlessStopped(times_.absentRetry);
             continue;
@@ -70,7 +70,7 @@ void StationSlot::Loop() {
         const std::string name = Status().portName;
         const PortHandle port = OpenComPort(name.c_str());
         if (port == kInvalidPortHandle) {
-            SetPhase(SlotPhase::Busy, "busy");
+            SetPhase(SlotPhase::Busy, SlotEvent::Busy);
             PauseUnlessStopped(times_.busyRetry);
             continue;
         }
@@ -81,7 +81,7 @@ void StationSlot::Loop() {
             watch = AwaitQuietLine(port, times_.quietBeforeArming, stop);
         }
         if (watch == LineWatch::Seen) {
-            SetPhase(SlotPhase::Waiting, "waiting");
+            SetPhase(SlotPhase::Waiting, SlotEvent::Waiting);
             watch = AwaitFirstPrompt(port, stop);
         }
         if (watch != LineWatch::Seen || !hooks_.takeRun()) {
@@ -89,7 +89,7 @@ void StationSlot::Loop() {
             settleFirst = settleFirst && watch != LineWatch::DeviceGone;
             continue;
         }
-        SetPhase(SlotPhase::Running, "started");
+        SetPhase(SlotPhase::Running, SlotEvent::Started);
         Finish(hooks_.run(*this, port, name));
         settleFirst = true;
     }
@@ -112,7 +112,7 @@ bool StationSlot::Resolve() {
 }
 
 // Phases that the operator follows are announced once, when they are entered.
-void StationSlot::SetPhase(SlotPhase phase, const std::string& event) {
+void StationSlot::SetPhase(SlotPhase phase, SlotEvent event) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         if (status_.phase == phase) {
@@ -131,7 +131,7 @@ void StationSlot::Finish(const SlotOutcome& outcome) {
         status_.runs += 1;
         status_.phase = SlotPhase::Settling;
     }
-    hooks_.changed(number_, "ended");
+    hooks_.changed(number_, SlotEvent::Ended);
 }
 
 void StationSlot::PauseUnlessStopped(std::chrono::milliseconds pause) {
@@ -150,13 +150,13 @@ void StationSlot::AskOperator(const std::string& text, bool answerAtOnce) {
     status_.phase = SlotPhase::Asking;
     status_.keyPrompt = text;
     hold.unlock();
-    hooks_.changed(number_, "asking");
+    hooks_.changed(number_, SlotEvent::Asking);
     hold.lock();
     answered_.wait(hold, [this] { return answer_ || abandoning_; });
     status_.phase = SlotPhase::Running;
     status_.keyPrompt.clear();
     hold.unlock();
-    hooks_.changed(number_, std::string());
+    hooks_.changed(number_, SlotEvent::Redrawn);
 }
 
 bool StationSlot::AnswerKeyPrompt() {

@@ -32,6 +32,10 @@ enum class SlotPhase {
     Stopped,   // the station no longer arms the slot
 };
 
+// What happened on a slot, for the operator's display. Redrawn: nothing worth a line of its
+// own, only the screen changed.
+enum class SlotEvent { Redrawn, Added, Absent, Busy, Waiting, Started, Asking, Ended };
+
 // How a board's run on the slot ended.
 struct SlotOutcome {
     enum class Kind { Repaired, Failed, NotStarted, NotFinished };
@@ -80,7 +84,7 @@ struct SlotHooks {
     std::function<bool()> takeRun;
     // Something the operator should see changed (the screen redraws, a plain line is
     // printed).
-    std::function<void(int number, const std::string& event)> changed;
+    std::function<void(int number, SlotEvent event)> changed;
 };
 
 struct SlotTimes {
@@ -127,7 +131,7 @@ public:
 private:
     void Loop();
     bool Resolve();
-    void SetPhase(SlotPhase phase, const std::string& event = std::string());
+    void SetPhase(SlotPhase phase, SlotEvent event = SlotEvent::Redrawn);
     void Finish(const SlotOutcome& outcome);
     void PauseUnlessStopped(std::chrono::milliseconds pause);
 

@@ -57,7 +57,7 @@ protected:
                 ClosePort(port);
                 return SlotOutcome{SlotOutcome::Kind::Repaired, "", 0};
             },
-            [](int, const std::string&) {});
+            [](int, SlotEvent) {});
         station_->Start();
     }
     // Ticks the station as the main loop does, until done.

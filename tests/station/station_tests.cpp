@@ -73,7 +73,7 @@ protected:
             [this](StationSlot& slot, PortHandle port, const std::string&) {
                 return FakeRun(slot, port);
             },
-            [](int, const std::string&) {});
+            [](int, SlotEvent) {});
         station_->Start();
     }
 
