@@ -70,8 +70,10 @@ void StationSlot::Loop() {
         const std::string name = Status().portName;
         const PortHandle port = OpenComPort(name.c_str());
         if (port == kInvalidPortHandle) {
+            // Held by another program, or an adapter on its way out: one that is seen gone
+            // before the port opens again was plugged in again, with a new board.
             SetPhase(SlotPhase::Busy, SlotEvent::Busy);
-            PauseUnlessStopped(times_.busyRetry);
+            settleFirst = settleFirst && !PauseWatchingPresence(times_.busyRetry);
             continue;
         }
         ConfigureComPort(port);
@@ -139,6 +141,17 @@ void StationSlot::PauseUnlessStopped(std::chrono::milliseconds pause) {
     while (hooks_.arming() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+bool StationSlot::PauseWatchingPresence(std::chrono::milliseconds pause) {
+    bool absent = false;
+    const auto until = std::chrono::steady_clock::now() + pause;
+    while (hooks_.arming() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SlotStatus known = Status();
+        absent = absent || !hooks_.resolve(place_, known.portName, known.identity);
+    }
+    return absent;
 }
 
 void StationSlot::AskOperator(const std::string& text, bool answerAtOnce) {

@@ -134,6 +134,8 @@ private:
     void SetPhase(SlotPhase phase, SlotEvent event = SlotEvent::Redrawn);
     void Finish(const SlotOutcome& outcome);
     void PauseUnlessStopped(std::chrono::milliseconds pause);
+    // The same, looking for the port's device meanwhile: true when it was seen gone.
+    bool PauseWatchingPresence(std::chrono::milliseconds pause);
 
     const int number_;
     const PortSelector place_;

@@ -89,6 +89,9 @@ protected:
             slot.AskOperator("release the keys", false);
         }
         ClosePort(port);
+        if (onRun_) {
+            onRun_();
+        }
         return SlotOutcome{SlotOutcome::Kind::Repaired, "", 0.1};
     }
 
@@ -109,6 +112,8 @@ protected:
     std::mutex mutex_;
     std::vector<RunSeen> runs_;
     bool askOperator_ = false;
+    // Called at the end of each run, on the slot's thread.
+    std::function<void()> onRun_;
 };
 
 TEST_F(StationTest, BoardStartsARunAndTheRepairedBoardNeverASecondOne) {
@@ -153,6 +158,28 @@ TEST_F(StationTest, PulledAdapterShowsAbsentAndComesBackArmedWithoutSettling) {
     PullOut("bench1", *adapter);
     adapter = &PlugIn("bench1");
     ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }, 1s));
+}
+
+// The adapter is swapped while the slot cannot open its port (another program holds it, or
+// the old device is on its way out): the next board is a new one, so the slot arms at once
+// instead of waiting for a quiet line, in which the new board's prompt would be lost.
+TEST_F(StationTest, SwapSeenWhileThePortIsBusyArmsWithoutSettling) {
+    plan_.times.busyRetry = 1000ms;  // the swap falls inside one busy pause
+    PtyPair* adapter = &PlugIn("bench1");
+    PortHandle held = kInvalidPortHandle;
+    onRun_ = [&] { held = OpenComPort((folder_ / "bench1").c_str()); };
+    StartStation({"bench1"});
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+    adapter->SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Busy; }));
+    ASSERT_NE(held, kInvalidPortHandle);
+
+    PullOut("bench1", *adapter);
+    ClosePort(held);
+    std::this_thread::sleep_for(150ms);
+    adapter = &PlugIn("bench1");
+    adapter->SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 2; }, 3s)) << "the new board's prompt was lost";
 }
 
 TEST_F(StationTest, KeyPromptsAreAnsweredBySlotKeyAndEnterOnlyWhenOneAsks) {
