@@ -21,16 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-    passes=$((passes + 1))
-}
+. "$(dirname "$0")/e2e_checks.sh"
 
 "$make_image" --sizes 2500,40000,12345 "$work/image_repair.bin" >/dev/null ||
     { echo "make_image failed" >&2; exit 1; }
@@ -149,5 +140,4 @@ run_in_tmux "80x24" 80 24
 run_in_tmux "120x40" 120 40
 run_in_tmux "120x40 narrowed to 80x24 in the middle" 120 40 80 24
 
-echo "display in tmux: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end "display in tmux"

@@ -19,21 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-    passes=$((passes + 1))
-}
-check() {
-    local name=$1
-    shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
+. "$(dirname "$0")/e2e_checks.sh"
 
 bench=$work/bench
 "$fake_port_bench" "$bench" >"$work/bench.env" 2>"$work/bench.err" &
@@ -162,5 +148,4 @@ REPAIRVELD_DEVICE_DIR=$work/empty run --port usb:0403:6001
 check "--port with no ports: usage error" \
     [ "$status" -eq 2 -a "$(head -n 1 "$work/err")" == "repairveld: no serial port matches usb:0403:6001: no serial port is present" ]
 
-echo "repairveld identity end to end: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end "repairveld identity end to end"

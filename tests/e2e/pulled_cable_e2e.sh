@@ -19,19 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passes=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name" >&2
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/e2e_checks.sh"
 
 "$make_image" --sizes 6000,30000,12000 "$work/image_repair.bin" >/dev/null ||
     { echo "make_image failed" >&2; exit 1; }
@@ -90,5 +78,4 @@ while [ ! -L "$work/board" ]; do sleep 0.05; done
     >"$work/out.txt" 2>"$work/err.txt" </dev/null
 check "silent board: not told as a pulled adapter" bash -c "! grep -q 'Адаптер' '$work/err.txt'"
 
-echo "pulled cable: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end "pulled cable"

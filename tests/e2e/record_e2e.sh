@@ -19,21 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-    passes=$((passes + 1))
-}
-check() {
-    local name=$1
-    shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
+. "$(dirname "$0")/e2e_checks.sh"
 
 "$make_image" --sizes 2500,30000,12345 "$work/image_repair.bin" >/dev/null ||
     { echo "make_image failed" >&2; exit 1; }
@@ -225,5 +211,4 @@ for line in open(sys.argv[1]):
 done
 check "killed appenders: every line whole" $whole
 
-echo "records end to end: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end "records end to end"

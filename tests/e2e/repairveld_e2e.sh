@@ -17,16 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-    passes=$((passes + 1))
-}
+. "$(dirname "$0")/e2e_checks.sh"
 
 mkdir -p "$work/sent"
 "$make_image" --sizes 2500,30000,12345 --segment-dir "$work/sent" "$work/image_repair.bin" >/dev/null ||
@@ -185,5 +176,4 @@ kill "$board_pid" 2>/dev/null
 wait "$board_pid" 2>/dev/null
 board_pid=
 
-echo "repairveld end to end: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end "repairveld end to end"

@@ -22,21 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passes=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-    passes=$((passes + 1))
-}
-check() {
-    local name=$1
-    shift
-    if "$@"; then pass "$name"; else fail "$name"; fi
-}
+. "$(dirname "$0")/e2e_checks.sh"
 
 mkdir -p "$work/sent"
 "$make_image" --sizes 2500,30000,12345 --segment-dir "$work/sent" "$work/image_repair.bin" \
@@ -218,5 +204,4 @@ check_json "Ctrl-C twice: the record says not finished, and every event has its 
     'events[-1]["event"] == "end" and events[-1]["record"] == records[0]'
 check "Ctrl-C twice: the board saw the port closed" [ "$(board_status b10)" -eq 4 ]
 
-echo "station end to end: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_end "station end to end"
