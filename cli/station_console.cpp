@@ -96,25 +96,33 @@ void StationConsole::DrawScreen(const Station& station, StationState state) {
     for (const SlotStatus& slot : slots) {
         slotColumns = std::max(slotColumns, SlotPartColumns(slot));
     }
+    // A terminal that cannot clear the rest of a line has it overwritten with spaces.
+    auto ended = [&](const std::string& text) {
+        return controls_.clearToEnd.empty()
+                   ? std::string(static_cast<size_t>(std::max(0, columns - DisplayColumns(text))),
+                                 ' ')
+                   : controls_.clearToEnd;
+    };
     int lines = 0;
     for (const SlotStatus& slot : slots) {
         const SlotLine line = FormatSlotLine(slot, now, slotColumns, columns);
         const std::string& colour = ToneColour(line.tone, controls_);
+        const std::string text = line.slot + " " + line.state;
         screen += "\r" + line.slot + " " +
                   (colour.empty() ? line.state : colour + line.state + controls_.normal) +
-                  controls_.clearToEnd + "\n";
+                  ended(text) + "\n";
         ++lines;
     }
-    const std::string notice = station.Notice();
+    const std::string notice = Cut(station.Notice(), columns);
     if (!notice.empty()) {
-        screen += "\r" + Cut(notice, columns) + controls_.clearToEnd + "\n";
+        screen += "\r" + notice + ended(notice) + "\n";
         ++lines;
     }
-    screen +=
-        "\r" + FormatTotalsLine(station.Totals(), state, columns) + controls_.clearToEnd + "\n";
+    const std::string totals = FormatTotalsLine(station.Totals(), state, columns);
+    screen += "\r" + totals + ended(totals) + "\n";
     ++lines;
     for (int i = lines; i < linesDrawn_; ++i) {
-        screen += "\r" + controls_.clearToEnd + "\n";  // a line of a longer screen before
+        screen += "\r" + ended(std::string()) + "\n";  // a line of a longer screen before
         ++lines;
     }
     if (bell_) {
