@@ -37,9 +37,11 @@ if [ -n "$cpu" ]; then
 fi
 
 # Inputs that feed the first wait its limit of other bytes take tens of milliseconds, the
-# others below one: the schedule favours the quick ones. New inputs go to the found folder;
-# the corpus stays as it is. A finding leaves its input in artifacts and a non-zero exit.
-if ! $pin "$build/tests/fuzz/exchange_fuzzer" "$limit" -timeout=10 -rss_limit_mb=2048 \
+# others below one: the schedule favours the quick ones. AddressSanitizer keeps some memory
+# for every thread it has seen and each input starts a worker, so the memory grows by about
+# 200 bytes an input: ten million end near 2.5 GB. New inputs go to the found folder; the
+# corpus stays as it is. A finding leaves its input in artifacts and a non-zero exit.
+if ! $pin "$build/tests/fuzz/exchange_fuzzer" "$limit" -timeout=10 -rss_limit_mb=4096 \
     -detect_leaks=1 -entropic_scale_per_exec_time=1 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/" "$found" "$root/tests/fuzz/exchange_corpus"; then
     echo "exchange fuzzer: finding; its input (add it to tests/fuzz/exchange_corpus):" >&2
