@@ -5,14 +5,16 @@
 #  2. end to end: RepairVELDLoader.exe with the board's ports played by tools/boardsim (one
 #     complete board, one that falls silent), driven by tests/uidriver like an operator; the
 #     segments that the board received are compared with the image;
-#  3. the command line: repairveld.exe repairs a simulated board and reports a silent one.
+#  3. the command line: repairveld.exe repairs a simulated board and reports a silent one;
+#  4. a pulled cable: repairveld.exe against boards that hang up in each segment ends soon
+#     after the line goes, with the run's own texts, and tells the adapter was disconnected.
 #   scripts/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
 # win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
 # 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
 # to build/<win64|win32> and build/linux; each is configured with its preset when it is not
 # yet, and brought up to date. Screenshots of a run and of the About box go to
 # WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png. REPAIRVELD_WINE_PARTS picks the
-# parts: any of "suites", "end-to-end" and "command-line" (all three by default).
+# parts: any of "suites", "end-to-end", "command-line" and "pulled-cable" (all by default).
 # Debian packages: wine wine64 xvfb socat imagemagick, debootstrap for win32, and the build's
 # own.
 set -u
@@ -250,6 +252,56 @@ Timeout error
         { fail "boardsim (silent board, command line) ended with $exit_status"; cat "$work/cli-silent.err"; }
 }
 
+# A pulled adapter, played by a paced board that hangs up in each segment on COM25 to COM27:
+# repairveld.exe must give up within about half a second of the line going (checked: under
+# 2 s after the board's process has ended, a margin for busy machines), end with exit status
+# 1, keep the run's own texts at the end of its log and tell the operator that the adapter
+# was disconnected. The times are written to pulled/times.txt.
+run_pulled_cable() {
+    say "Pulled cable: repairveld.exe of $build against boards hanging up in each segment"
+    local folder=$work/pulled segment name board_pid run_pid gone_at ended_at status seconds
+    local board_pids=()
+    mkdir -p "$folder"
+    cp "$win_build/cli/repairveld.exe" "$folder/" || { fail "repairveld.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 13 \
+        "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    for segment in 1 2 3; do
+        start_board "$folder/hangup$segment" "pulled-hangup$segment" --paced \
+            --hangup-in-segment "$segment"
+        board_pids+=("$last_board_pid")
+    done
+    wait_for_paths 10 "$folder/hangup1" "$folder/hangup2" "$folder/hangup3" ||
+        { fail "the hanging-up boards' pseudo-terminals did not appear"; return; }
+    wine_map_com_ports "COM25=$folder/hangup1" "COM26=$folder/hangup2" "COM27=$folder/hangup3"
+    : >"$folder/times.txt"
+    for segment in 1 2 3; do
+        name="hung up in segment $segment"
+        board_pid=${board_pids[$((segment - 1))]}
+        wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/repairveld.exe" \
+            --port "\\\\.\\COM$((24 + segment))" --yes >"$folder/hangup$segment.raw" \
+            2>"$folder/hangup$segment.messages" </dev/null &
+        run_pid=$!
+        wait_for_exit "$board_pid" $((120 * WINE_ENV_SLOWNESS))
+        gone_at=$(date +%s.%N)
+        [ "$exit_status" = 3 ] ||
+            { fail "boardsim ($name) ended with $exit_status"; cat "$work/pulled-hangup$segment.err"; }
+        status=0
+        wait "$run_pid" || status=$?
+        ended_at=$(date +%s.%N)
+        seconds=$(python3 -c "print('%.2f' % ($ended_at - $gone_at))")
+        echo "$build $name: repairveld.exe ended $seconds s after the board" |
+            tee -a "$folder/times.txt"
+        python3 -c "import sys; sys.exit(0 if $seconds < 2.0 else 1)" ||
+            fail "repairveld.exe ($name) ended $seconds s after the board, not within 2 s"
+        [ "$status" = 1 ] || fail "repairveld.exe ($name): exit status $status"
+        tr -d '\r' <"$folder/hangup$segment.raw" >"$folder/hangup$segment.log"
+        [ "$(tail -n 2 "$folder/hangup$segment.log")" = "Timeout error
+Закрыли порт" ] || fail "repairveld.exe ($name): the log ends with $(tail -n 2 "$folder/hangup$segment.log")"
+        grep -q "Адаптер отключён" "$folder/hangup$segment.messages" ||
+            fail "repairveld.exe ($name): messages $(cat "$folder/hangup$segment.messages")"
+    done
+}
+
 run_end_to_end() {
     say "End to end: RepairVELDLoader.exe of $build under Wine, driven by uidriver"
     local app_dir=$work/app
@@ -314,10 +366,11 @@ wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
 # A server of this prefix started elsewhere would see the real /dev: begin with a new one.
 wine_restart_server
 
-parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line}
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable}
 case " $parts " in *" suites "*) run_suites ;; esac
 case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
 case " $parts " in *" command-line "*) run_command_line ;; esac
+case " $parts " in *" pulled-cable "*) run_pulled_cable ;; esac
 
 if [ ${#failures[@]} -eq 0 ]; then
     say "All Wine tests of $build passed"
