@@ -7,14 +7,18 @@
 #     segments that the board received are compared with the image;
 #  3. the command line: repairveld.exe repairs a simulated board and reports a silent one;
 #  4. a pulled cable: repairveld.exe against boards that hang up in each segment ends soon
-#     after the line goes, with the run's own texts, and tells the adapter was disconnected.
+#     after the line goes, with the run's own texts, and tells the adapter was disconnected;
+#  5. a long day: repairs one after the other in one window session, the program's handles
+#     and GDI and USER objects counted after each and checked to stay flat
+#     (scripts/wine-long-day.sh runs a longer one).
 #   scripts/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
 # win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
 # 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
 # to build/<win64|win32> and build/linux; each is configured with its preset when it is not
 # yet, and brought up to date. Screenshots of a run and of the About box go to
 # WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png. REPAIRVELD_WINE_PARTS picks the
-# parts: any of "suites", "end-to-end", "command-line" and "pulled-cable" (all by default).
+# parts: any of "suites", "end-to-end", "command-line", "pulled-cable" and "long-day" (all by
+# default); REPAIRVELD_LONG_DAY_REPAIRS the repairs of the long day (default 5).
 # Debian packages: wine wine64 xvfb socat imagemagick, debootstrap for win32, and the build's
 # own.
 set -u
@@ -302,9 +306,39 @@ run_pulled_cable() {
     done
 }
 
+# A long day at the window: REPAIRVELD_LONG_DAY_REPAIRS repairs (default 5) in one session of
+# RepairVELDLoader.exe against a port on which the boards come one after the other, every
+# second one failing after the key prompt; uidriver counts the program's handles and GDI and
+# USER objects after each repair, prints them as a table (kept in long-day/driver.txt) and
+# fails when a count grows from the first repair on.
+run_long_day() {
+    local repairs=${REPAIRVELD_LONG_DAY_REPAIRS:-5} folder=$work/long-day board_pid status
+    say "Long day: $repairs repairs in one window of $build, driven by uidriver"
+    mkdir -p "$folder"
+    cp "$win_build/app/RepairVELDLoader.exe" "$win_build/tests/uidriver/uidriver.exe" \
+        "$folder/" || { fail "RepairVELDLoader.exe or uidriver.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 17 \
+        "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    start_board "$folder/board" long-day-board --boards "$repairs" --swap-time 500 \
+        --fault-every 2 --wrong-byte-at 6
+    board_pid=$last_board_pid
+    wait_for_paths 10 "$folder/board" || { fail "the boards' pseudo-terminal did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board"
+    status=0
+    wine_exec_within $(((120 + 30 * repairs) * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDLoader.exe")" --board-port '\\.\COM21' \
+        --long-day "$repairs" --failing-every 2 >"$folder/driver.txt" || status=$?
+    grep -v '^ok ' "$folder/driver.txt"
+    [ "$status" = 0 ] || fail "uidriver, a long day of $repairs repairs"
+    wait_for_exit "$board_pid" 30
+    [ "$exit_status" = 0 ] ||
+        { fail "boardsim (a long day's boards) ended with $exit_status"; tail "$work/long-day-board.err"; }
+}
+
 run_end_to_end() {
     say "End to end: RepairVELDLoader.exe of $build under Wine, driven by uidriver"
     local app_dir=$work/app
+    rm -f "$win_build"/screenshot-*.png
     mkdir -p "$app_dir" "$work/snapshots" "$work/sent"
     cp "$win_build/app/RepairVELDLoader.exe" "$win_build/tests/uidriver/uidriver.exe" \
         "$app_dir/" || { fail "RepairVELDLoader.exe or uidriver.exe is not built"; return; }
@@ -356,7 +390,7 @@ say "Building $win_build and the board's tools in $linux_build"
 build_preset "$build" "$win_build" || { echo "FAIL: $build build"; exit 1; }
 build_preset linux "$linux_build" --target boardsim make_image ||
     { echo "FAIL: boardsim and make_image build"; exit 1; }
-rm -rf "$work" "$win_build"/screenshot-*.png
+rm -rf "$work"
 mkdir -p "$work"
 
 wine_env_setup "$win_build"
@@ -366,11 +400,12 @@ wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
 # A server of this prefix started elsewhere would see the real /dev: begin with a new one.
 wine_restart_server
 
-parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable}
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day}
 case " $parts " in *" suites "*) run_suites ;; esac
 case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
 case " $parts " in *" command-line "*) run_command_line ;; esac
 case " $parts " in *" pulled-cable "*) run_pulled_cable ;; esac
+case " $parts " in *" long-day "*) run_long_day ;; esac
 
 if [ ${#failures[@]} -eq 0 ]; then
     say "All Wine tests of $build passed"

@@ -2,8 +2,14 @@
 //   uidriver --app PATH --board-port NAME --silent-port NAME --silent-at N --sizes S1,S2,S3
 //            [--snapshot-dir DIR]
 //   uidriver --app PATH --board-port NAME --sizes S1,S2,S3 --timed-repair SECONDS
+//   uidriver --app PATH --board-port NAME --long-day N [--failing-every K]
+//   uidriver --app PATH --start-and-close
 // The second form only times one repair on the board's port, for measurements, and gives up
-// after SECONDS. Exit status 0 when every check passed, 1 when one failed, 2 on bad usage.
+// after SECONDS. The third plays N repairs in one session against a port on which the boards
+// come one after the other, every K-th failing after the key prompt, and checks that the
+// program's handles and GDI and USER objects stay flat. The fourth only opens the window and
+// closes it with Escape. Exit status 0 when every check passed, 1 when one failed, 2 on bad
+// usage.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -11,6 +17,7 @@
 #include <cwchar>
 #include <string>
 
+#include "tests/uidriver/long_day.h"
 #include "tests/uidriver/scenarios.h"
 
 namespace {
@@ -31,11 +38,26 @@ bool ParseSizes(const std::wstring& text, ImageSizes* sizes) {
     return true;
 }
 
+// A whole positive number below a sane limit, or 0.
+long ParseCount(const std::wstring& text) {
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == L'\0' && value > 0 && value <= 100000 ? value : 0;
+}
+
 bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
     bool have_sizes = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int i = 1;
+    for (; i < argc; ++i) {
         const std::wstring name = argv[i];
-        const std::wstring value = argv[i + 1];
+        if (name == L"--start-and-close") {
+            options->mode = DriverMode::kStartAndClose;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return false;
+        }
+        const std::wstring value = argv[++i];
         if (name == L"--app") {
             options->app_path = value;
         } else if (name == L"--board-port") {
@@ -49,28 +71,56 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         } else if (name == L"--snapshot-dir") {
             options->snapshot_dir = value;
         } else if (name == L"--timed-repair") {
-            options->timed_repair = true;
+            options->mode = DriverMode::kTimedRepair;
             options->timed_repair_limit_ms = std::wcstoul(value.c_str(), nullptr, 10) * 1000;
+        } else if (name == L"--long-day") {
+            options->mode = DriverMode::kLongDay;
+            options->long_day_repairs = static_cast<int>(ParseCount(value));
+        } else if (name == L"--failing-every") {
+            options->failing_every = static_cast<int>(ParseCount(value));
         } else {
             return false;
         }
     }
-    if (argc % 2 != 1 || !have_sizes || options->app_path.empty() || options->board_port.empty()) {
+    if (options->app_path.empty()) {
         return false;
     }
-    return options->timed_repair || (!options->silent_port.empty() && options->silent_prompt >= 1 &&
-                                     options->silent_prompt <= kPromptCount);
+    switch (options->mode) {
+        case DriverMode::kScenarios:
+            return have_sizes && !options->board_port.empty() && !options->silent_port.empty() &&
+                   options->silent_prompt >= 1 && options->silent_prompt <= kPromptCount;
+        case DriverMode::kTimedRepair:
+            return have_sizes && !options->board_port.empty();
+        case DriverMode::kLongDay:
+            return !options->board_port.empty() && options->long_day_repairs > 0;
+        case DriverMode::kStartAndClose:
+            return options->board_port.empty() && options->silent_port.empty();
+    }
+    return false;
+}
+
+bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport& report) {
+    if (!session.OpenProgram()) {
+        return false;
+    }
+    switch (options.mode) {
+        case DriverMode::kScenarios:
+            return session.RunWithoutPort() && session.RunWithBoard() &&
+                   session.RunWithSilentBoard() && session.AboutBox() && session.EscapeCloses();
+        case DriverMode::kTimedRepair:
+            return session.TimedRepair() && session.EscapeCloses();
+        case DriverMode::kLongDay:
+            return PlayLongDay(session, options, report) && session.EscapeCloses();
+        case DriverMode::kStartAndClose:
+            return session.EscapeCloses();
+    }
+    return false;
 }
 
 int Drive(const DriverOptions& options) {
     OperatorReport report;
     OperatorSession session(options, report);
-    const bool completed =
-        options.timed_repair
-            ? session.OpenProgram() && session.TimedRepair() && session.EscapeCloses()
-            : session.OpenProgram() && session.RunWithoutPort() && session.RunWithBoard() &&
-                  session.RunWithSilentBoard() && session.AboutBox() && session.EscapeCloses();
-    if (!completed) {
+    if (!Play(options, session, report)) {
         report.Check(false, L"the scenarios could not be played to their end");
     }
     std::printf("uidriver: %s (%d failed)\n", report.Passed() ? "PASSED" : "FAILED",
@@ -89,7 +139,9 @@ int main() {
             "usage: uidriver --app PATH --board-port NAME --silent-port NAME --silent-at N\n"
             "                --sizes S1,S2,S3 [--snapshot-dir DIR]\n"
             "       uidriver --app PATH --board-port NAME --sizes S1,S2,S3 --timed-repair "
-            "SECONDS\n",
+            "SECONDS\n"
+            "       uidriver --app PATH --board-port NAME --long-day N [--failing-every K]\n"
+            "       uidriver --app PATH --start-and-close\n",
             stderr);
         return 2;
     }

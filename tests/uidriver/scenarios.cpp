@@ -88,13 +88,10 @@ bool OperatorSession::OpenProgram() {
         return false;
     }
     report_.Note(L"port list:" + JoinEntries(ports));
-    if (options_.timed_repair) {
-        report_.Check(Contains(ports, options_.board_port),
-                      L"the port list holds " + options_.board_port);
-    } else {
-        report_.Check(
-            Contains(ports, options_.board_port) && Contains(ports, options_.silent_port),
-            L"the port list holds " + options_.board_port + L" and " + options_.silent_port);
+    for (const std::wstring& port : {options_.board_port, options_.silent_port}) {
+        if (!port.empty()) {
+            report_.Check(Contains(ports, port), L"the port list holds " + port);
+        }
     }
     report_.Check(InOrderOfTheList(ports), L"the port list is sorted");
     report_.Check(selected == CB_ERR && field.empty(),
@@ -396,4 +393,41 @@ bool OperatorSession::TimedRepair() {
     std::printf("uidriver: timed repair: %.2f s to the key prompt, %.2f s after it\n",
                 before_prompt_ms / 1000.0, after_prompt_ms / 1000.0);
     return CloseDialog(outcome, L"outcome");
+}
+
+bool OperatorSession::RepairInTurn(int number, bool fails) {
+    const std::wstring what = L"repair " + Number(number);
+    if ((number == 1 && !SelectPort(options_.board_port)) ||
+        !StartRun(what + (fails ? L", a board that fails" : L""))) {
+        return false;
+    }
+    HWND prompt = WaitForMessageBox(kBoardStepMs, what + L": key prompt");
+    if (prompt == nullptr) {
+        return false;
+    }
+    CheckMessageBox(prompt, kKeyPromptText);
+    if (!CloseDialog(prompt, what + L": key prompt")) {
+        return false;
+    }
+    HWND outcome = WaitForMessageBox(kBoardStepMs, what + L": outcome");
+    if (outcome == nullptr) {
+        return false;
+    }
+    CheckMessageBox(outcome, fails ? kFailureText : kSuccessText);
+    if (!CloseDialog(outcome, what + L": outcome")) {
+        return false;
+    }
+    HWND button = Control(kRepairButton);
+    if (!report_.Check(
+            WaitFor([button] { return IsWindowEnabled(button) != FALSE; }, kUiReactionMs),
+            what + L": the repair button is enabled again")) {
+        return false;
+    }
+    std::vector<std::wstring> log;
+    if (ReadLog(&log)) {
+        report_.Check(!log.empty() && log.back() == kPortClosed,
+                      what + L": the log ends with \"" + kPortClosed + L"\"",
+                      log.empty() ? std::wstring() : log.back());
+    }
+    return true;
 }

@@ -12,16 +12,25 @@
 #include "tests/uidriver/operator_report.h"
 #include "tests/uidriver/snapshot.h"
 
+enum class DriverMode {
+    kScenarios,      // every scenario of the window, against a complete and a silent board
+    kTimedRepair,    // measuring instead of testing: one repair on the board's port, timed
+    kLongDay,        // many repairs in one session, the program's objects counted after each
+    kStartAndClose,  // the window opens with its port list and Escape ends the program
+};
+
 struct DriverOptions {
+    DriverMode mode = DriverMode::kScenarios;
     std::wstring app_path;
     std::wstring board_port;   // a board that completes the exchange
     std::wstring silent_port;  // a board that sends nothing in place of prompt silent_prompt
     int silent_prompt = 6;
     ImageSizes sizes;
     std::wstring snapshot_dir;
-    // Measuring instead of testing: one repair on the board's port, timed.
-    bool timed_repair = false;
     DWORD timed_repair_limit_ms = 1800000;
+    int long_day_repairs = 0;
+    // Every K-th board of a long day fails after the key prompt (0: none does).
+    int failing_every = 0;
 };
 
 class OperatorSession {
@@ -38,6 +47,11 @@ public:
     // long the program took before the prompt and after it. The driver looks only four times
     // a second, so that it takes little from the program it measures.
     bool TimedRepair();
+    // Repair `number` of a long day on the board's port (selected before the first): the key
+    // prompt answered, the outcome box checked (`fails`: the failure) and closed, the button
+    // back and the port closed in the log.
+    bool RepairInTurn(int number, bool fails);
+    DWORD ProgramId() const { return app_.Id(); }
 
 private:
     HWND Control(int id) const { return GetDlgItem(main_, id); }
