@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: the suites of the three Linux builds, the
-# Windows builds' compile and program-file checks, the release packages as received, the
-# suites, the window and the command line of both Windows builds under Wine (the 32-bit one in
-# an i386 root, prepared once per machine), and bounded fuzzing runs of the image reader and
-# the boot exchange. Installs what is missing first.
+# Windows builds' compile and program-file checks, the release packages as received (the
+# zip's programs also started under Wine), the suites, the window (a short long day included)
+# and the command line (a pulled cable included) of both Windows builds under Wine (the 32-bit
+# one in an i386 root, prepared once per machine), and bounded fuzzing runs of the image
+# reader and the boot exchange. Installs what is missing first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -75,6 +76,7 @@ step "Windows zip" scripts/check-win32-zip.py build/release/*.zip
 step "tests of the 64-bit build under Wine" scripts/test-wine.sh win64
 step "i386 root for the 32-bit build's tests" scripts/emu32-setup.sh
 step "tests of the 32-bit build under Wine" scripts/test-wine.sh win32
+step "Windows zip's programs start under Wine" scripts/check-win32-zip-starts.sh build/release/*.zip
 step "fuzzing the image reader" scripts/fuzz-image.sh
 step "fuzzing the boot exchange" scripts/fuzz-exchange.sh
 
