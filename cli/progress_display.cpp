@@ -21,6 +21,7 @@ void ProgressDisplay::RunStarted(const RunStart& start) {
     progress_.time = start.time;
     progress_.bytesTotal = start.image.TotalBytes();
     drawing_ = false;
+    shown_ = false;
 }
 
 void ProgressDisplay::ProgressChanged(const RunProgress& progress) {
@@ -45,12 +46,15 @@ void ProgressDisplay::Tick(SteadyTime now) {
     if (drawing_) {
         meter_.Update(now, progress_.bytesSent);
         Draw(now);
+    } else if (shown_ && TerminalResizeCount() != resizes_) {
+        Draw(now);
     }
 }
 
 void ProgressDisplay::RunEnded(const RunEnd& end) {
     std::lock_guard<std::mutex> hold(mutex_);
     drawing_ = false;
+    shown_ = false;
     meter_.Update(end.time, progress_.bytesSent);
     SummaryView summary;
     summary.outcome = end.outcome;
@@ -66,6 +70,7 @@ void ProgressDisplay::RunEnded(const RunEnd& end) {
 void ProgressDisplay::Draw(SteadyTime time) {
     resizes_ = TerminalResizeCount();
     drawn_ = time;
+    shown_ = true;
     StatusView view;
     view.stage = StageCarried(image_, progress_.stage, meter_.CarriedBytes());
     view.total = progress_.bytesTotal;

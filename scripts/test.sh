@@ -41,13 +41,30 @@ build() {
     echo "built $preset"
 }
 
+# What failing tests printed, shown again at the very end, where a log's tail is read.
+failures=build/failures.txt
+mkdir -p build && : >"$failures"
+
+# Keeps the last lines of each failed test's output (ctest prints it after the test's line).
+failure_excerpts() {
+    awk 'function flush() { for (i = (n > 100 ? n - 100 : 0); i < n; i++) print kept[i]; n = 0 }
+         /\*\*\*(Failed|Timeout|Exception)/ { flush(); keep = 1; print; next }
+         /^ *Start +[0-9]+:|tests passed, [0-9]+ tests? failed/ { flush(); keep = 0 }
+         keep { kept[n++] = $0 }
+         END { flush() }'
+}
+
 # Runs a preset's tests and adds their counts to the totals.
 run_ctest() {
     local preset=$1
     local output
-    output=$(ctest --preset "$preset" --timeout 900 2>&1)
+    output=$(ctest --preset "$preset" --timeout 900 --output-on-failure 2>&1)
     local status=$?
-    echo "$output" | tail -n 40
+    echo "$output" | grep -E '^ *[0-9]+/[0-9]+ Test +#|tests passed|The following tests|^[[:space:]]+[0-9]+ - |Total Test time|Errors while' |
+        tail -n 40
+    if [ $status -ne 0 ]; then
+        { echo "--- $preset"; echo "$output" | failure_excerpts; } >>"$failures"
+    fi
     local summary
     summary=$(echo "$output" | grep -E 'tests passed, [0-9]+ tests? failed out of' | tail -n 1)
     if [ -n "$summary" ]; then
@@ -81,6 +98,10 @@ step "fuzzing the image reader" scripts/fuzz-image.sh
 step "fuzzing the boot exchange" scripts/fuzz-exchange.sh
 
 echo
+if [ -s "$failures" ]; then
+    echo "what the failed tests printed:"
+    head -n 200 "$failures"
+fi
 if [ "$steps_failed" -gt 0 ]; then
     echo "failed steps: ${failed_steps[*]}"
 fi

@@ -26,13 +26,17 @@ trap cleanup EXIT
 "$make_image" --sizes 2500,40000,12345 "$work/image_repair.bin" >/dev/null ||
     { echo "make_image failed" >&2; exit 1; }
 
+# The program redraws within a fifth of a second of a resize; the captures of the second
+# after it (a busy machine's margin) may still show the line tmux wrapped.
+settle_captures=5
+
 # Reads the screens written to $work/screens (one capture a file, the last one the whole
 # history joined) and checks them for a terminal of COLS columns; RESIZED_AT: the capture
 # from which on the terminal had its last width (0: never resized).
 check_screens() {
-    python3 - "$work/screens" "$1" "$2" <<'PY'
+    python3 - "$work/screens" "$1" "$2" "$settle_captures" <<'PY'
 import os, re, sys
-folder, columns, resized_at = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+folder, columns, resized_at, settle = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 names = sorted(os.listdir(folder))
 captures = [open(os.path.join(folder, n), encoding="utf-8").read().split("\n") for n in names]
 history = captures.pop()
@@ -42,10 +46,11 @@ status_seen = 0
 stages_seen = set()
 for index, rows in enumerate(captures):
     rows = [row.rstrip() for row in rows if row.strip()]
-    if not rows or "EXIT=" in "".join(rows):
+    if not rows or "EXIT=" in "".join(rows) or resized_at - settle <= index < resized_at:
         continue
     last = rows[-1]
-    if "Б/с" not in last:
+    # A capture may fall between the summary line and the shell's EXIT line.
+    if "Б/с" not in last or last.startswith(("Исправлено", "Не исправлено")):
         continue
     status_seen += 1
     if index >= resized_at and len(last) > columns - 1:
@@ -116,7 +121,7 @@ run_in_tmux() {
         if [ -n "$resize_cols" ] && [ "$resized_at" -eq 0 ] &&
             grep -q "Основной образ" "$work/screens/$(printf %04d $capture)"; then
             tmux -L "$socket" resize-window -x "$resize_cols" -y "$resize_rows"
-            resized_at=$((capture + 1))
+            resized_at=$((capture + settle_captures))
             cols=$resize_cols
         fi
     done
