@@ -114,12 +114,11 @@ bool ConsoleWindow::SelectedPortName(char* name, size_t size) {
 }
 
 void ConsoleWindow::SetBarPosition(ProgressBar bar, int32_t position) {
-    RunProgress progress;
-    if (!tracker_.SetPosition(bar, position, std::chrono::steady_clock::now(), progress)) {
-        return;
-    }
-    for (RunObserver* observer : observers_) {
-        observer->ProgressChanged(progress);
+    for (const RunProgress& progress :
+         tracker_.SetPosition(bar, position, std::chrono::steady_clock::now())) {
+        for (RunObserver* observer : observers_) {
+            observer->ProgressChanged(progress);
+        }
     }
 }
 

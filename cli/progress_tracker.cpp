@@ -25,18 +25,31 @@ ProgressTracker::ProgressTracker(const ImageFacts& image) : sizesKnown_(image.se
     std::copy(std::begin(image.segmentSizes), std::end(image.segmentSizes), segmentSizes_);
 }
 
-bool ProgressTracker::SetPosition(ProgressBar bar, int32_t position, SteadyTime time,
-                                  RunProgress& progress) {
+std::vector<RunProgress> ProgressTracker::SetPosition(ProgressBar bar, int32_t position,
+                                                      SteadyTime time) {
     const int32_t stage = bar == ProgressBar::Stage ? position : stage_;
     const int32_t chunks =
         bar == ProgressBar::Stage ? (position != stage_ ? 0 : chunks_) : position;
-    const bool changed = !published_ || stage != stage_ || chunks != chunks_;
-    stage_ = stage;
-    chunks_ = chunks;
-    if (!changed) {
-        return false;
+    std::vector<RunProgress> steps;
+    if (published_ && stage == stage_ && chunks == chunks_) {
+        return steps;
+    }
+    if (published_) {
+        for (int32_t passed = stage_ + 1; passed < stage && passed < kSegmentCount; ++passed) {
+            stage_ = passed;
+            chunks_ = 0;
+            steps.push_back(Progress(time));
+        }
     }
     published_ = true;
+    stage_ = stage;
+    chunks_ = chunks;
+    steps.push_back(Progress(time));
+    return steps;
+}
+
+RunProgress ProgressTracker::Progress(SteadyTime time) const {
+    RunProgress progress;
     progress.time = time;
     progress.stage = StageOf(stage_);
     progress.bytesSent = BytesSent();
@@ -46,7 +59,7 @@ bool ProgressTracker::SetPosition(ProgressBar bar, int32_t position, SteadyTime 
             progress.bytesTotal += size;
         }
     }
-    return true;
+    return progress;
 }
 
 int64_t ProgressTracker::BytesSent() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cli/image_facts.h"
 #include "cli/run_observer.h"
@@ -16,13 +17,17 @@ class ProgressTracker {
 public:
     explicit ProgressTracker(const ImageFacts& image);
 
-    // True with the new progress when the position changes what the run has sent. A stage
-    // that advances starts its segment at chunk 0, as the exchange does.
-    bool SetPosition(ProgressBar bar, int32_t position, SteadyTime time, RunProgress& progress);
+    // The progress a position brings, none when it changes nothing the run has sent. A stage
+    // that advances starts its segment at chunk 0, as the exchange does. The bars are read
+    // when the window gets round to it, and a short segment may pass between two readings:
+    // each stage passed over still comes, at its start, so that every stage is told.
+    std::vector<RunProgress> SetPosition(ProgressBar bar, int32_t position, SteadyTime time);
 
     int64_t BytesSent() const;
 
 private:
+    RunProgress Progress(SteadyTime time) const;
+
     int64_t segmentSizes_[kSegmentCount] = {};
     bool sizesKnown_ = false;
     int32_t stage_ = 0;

@@ -86,6 +86,19 @@ TEST_F(ConsoleWindowTest, AnAdvancingStageStartsItsSegmentEvenBeforeTheChunkBarI
     EXPECT_EQ(log_.progress.back().stage, RunStage::MainImage);
 }
 
+// The window reads the bars when it gets round to it: a short segment may come and go
+// between two readings, yet every stage is told, in order.
+TEST_F(ConsoleWindowTest, AStagePassedOverBetweenTwoReadingsIsStillToldAtItsStart) {
+    window_.Start(StartWithSegments(2500, 30000, 12345));
+    Progress(0, 0);
+    Progress(1, 300);
+    Progress(3, 0);
+    EXPECT_EQ(log_.heard, (std::vector<std::string>{
+                              "start COM3", "progress first_loader 0/44845",
+                              "progress main_image 2500/44845", "progress main_image 32500/44845",
+                              "progress fill 32500/44845", "progress done 44845/44845"}));
+}
+
 TEST_F(ConsoleWindowTest, AnImageOfUnknownLayoutCountsTheCurrentSegmentsChunks) {
     RunStart start;
     window_.Start(start);
