@@ -166,26 +166,7 @@ compare_segments() {
 # The log of a complete run of the image above on PORT, after the run's end.
 expected_command_line_log() {
     local port=$1 transcript
-    transcript="Found '5'
-Sending 'A'
-Found '5'
-Sending 'U3'
-Found 'R'
-Sending start adress = 0
-Sending size = 2500
-Sending First Loader
-Found 'X'
-Sending 'p'
-Sending start adress = 80000004
-Sending size = 30000
-Found 'o'
-Found 't'
-Found 't'
-Sending 'FILL'
-Sending start adress = 80000004
-Sending size = 12345
-Found 'Z'
-Found 'O'"
+    transcript=$(cat "$root/tests/e2e/transcript_2500_30000_12345.txt")
     cat <<TEXT
 Выбран порт '$port'
 m_hPort = NUMBER

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A pulled cable: the simulated board hangs up in each of the three segments, and once its
 # pseudo-terminal is taken away outright (the board killed); repairveld must end within a
-# second of it (the check allows two, for busy machines), keep the run's own texts in the log ("Timeout error", then "Закрыли порт"),
-# record the adapter as gone and tell the operator on standard error that the adapter was
-# disconnected.
+# second of it (the check allows two, for busy machines), keep the run's own texts in the
+# log ("Timeout error", then "Закрыли порт"), record the adapter as gone and tell the
+# operator on standard error that the adapter was disconnected.
 # Usage: pulled_cable_e2e.sh REPAIRVELD BOARDSIM MAKE_IMAGE
 set -uo pipefail
 

@@ -53,29 +53,9 @@ run_repair() {
         </dev/null || run_status=$?
 }
 
+# The board's side of a complete exchange of the image above, as the log shows it.
 transcript() {
-    cat <<TEXT
-Found '5'
-Sending 'A'
-Found '5'
-Sending 'U3'
-Found 'R'
-Sending start adress = 0
-Sending size = 2500
-Sending First Loader
-Found 'X'
-Sending 'p'
-Sending start adress = 80000004
-Sending size = 30000
-Found 'o'
-Found 't'
-Found 't'
-Sending 'FILL'
-Sending start adress = 80000004
-Sending size = 12345
-Found 'Z'
-Found 'O'
-TEXT
+    cat "$(dirname "$0")/transcript_2500_30000_12345.txt"
 }
 
 prepared() {
