@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 
+#include "cli/absolute_path.h"
 #include "cli/sha256.h"
 
 namespace {
@@ -66,13 +66,6 @@ private:
     int64_t contentLeft_ = 0;
     bool broken_ = false;
 };
-
-// A record is read where the run's folder is not known: the path is made whole.
-std::string AbsolutePath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/absolute_path.h"
 #include "cli/image_facts.h"
 #include "cli/sha256.h"
 #include "cli/utc_time.h"
@@ -96,6 +97,16 @@ TEST_F(ImageFactsTest, AFileThatDoesNotOpenIsNotRead) {
     EXPECT_FALSE(facts.read);
     EXPECT_TRUE(facts.sha256.empty());
     EXPECT_FALSE(facts.segmentsKnown);
+}
+
+// Records are read where the run's folder is not known.
+TEST(AbsolutePath, ARelativePathIsMadeWholeAgainstTheCurrentFolderAndAWholeOneStays) {
+    for (const std::string path : {"image_repair.bin", "images/image_repair.bin"}) {
+        EXPECT_EQ(AbsolutePath(path), fs::absolute(path).string());
+    }
+    const std::string whole = fs::absolute("image_repair.bin").string();
+    EXPECT_EQ(AbsolutePath(whole), whole);
+    EXPECT_EQ(AbsolutePath(""), "");
 }
 
 TEST(UtcTime, IsoWithMillisecondsAcrossTheCalendar) {
