@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the Windows zip as the operator receives it: its name and the project's version,
-exactly the four files in one folder, both programs 32-bit for Windows 5.1 and linked
+exactly the four files in one folder, both programs 32-bit for Windows 5.1, linked
 statically (system DLL imports only; RepairVELDLoader.exe with all its resources, see
-check-win32-pe.py), and the two texts in the form Notepad on an old Windows opens right
+check-win32-pe.py) and under 600 KB, and the two texts in the form Notepad on an old Windows opens right
 (CR LF line ends; the Russian guide in UTF-8 with a byte-order mark).
 
 Usage: check-win32-zip.py RepairVELDLoader-VERSION-win32.zip
@@ -17,6 +17,15 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 UTF8_MARK = b"\xef\xbb\xbf"
+# A dialog program of this size needs a few hundred kilobytes; a part of the static C++
+# runtime pulled in by mistake (streams, locales, std::filesystem) adds most of a megabyte.
+LARGEST_PROGRAM = 600 * 1024
+
+
+def size_failures(data):
+    if len(data) > LARGEST_PROGRAM:
+        return ["%d bytes, more than %d" % (len(data), LARGEST_PROGRAM)]
+    return []
 
 
 def load_pe_checks():
@@ -84,8 +93,9 @@ def main():
                  if not info.is_dir()}
     pe = load_pe_checks()
     expected = {folder + "/" + name: check for name, check in (
-        ("RepairVELDLoader.exe", pe.window_program_failures),
-        ("repairveld.exe", pe.console_program_failures),
+        ("RepairVELDLoader.exe",
+         lambda data: size_failures(data) + pe.window_program_failures(data)),
+        ("repairveld.exe", lambda data: size_failures(data) + pe.console_program_failures(data)),
         ("README.txt", guide_failures),
         ("LICENSE.txt", licence_failures))}
     if sorted(files) != sorted(expected):
