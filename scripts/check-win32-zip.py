@@ -2,18 +2,19 @@
 """Checks the Windows zip as the operator receives it: its name and the project's version,
 exactly the four files in one folder, both programs 32-bit for Windows 5.1, linked
 statically (system DLL imports only; RepairVELDLoader.exe with all its resources, see
-check-win32-pe.py) and under 600 KB, and the two texts in the form Notepad on an old Windows opens right
-(CR LF line ends; the Russian guide in UTF-8 with a byte-order mark).
+check-win32-pe.py) and under 600 KB, and the two texts in the form Notepad on an old Windows
+opens right (CR LF line ends; the Russian guide in UTF-8 with a byte-order mark).
 
 Usage: check-win32-zip.py RepairVELDLoader-VERSION-win32.zip
 Prints every difference found and exits 1 when there is one.
 """
 
-import importlib.util
 import os
 import re
 import sys
+import types
 import zipfile
+from importlib.machinery import SourceFileLoader
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 UTF8_MARK = b"\xef\xbb\xbf"
@@ -29,10 +30,8 @@ def size_failures(data):
 
 
 def load_pe_checks():
-    spec = importlib.util.spec_from_file_location("check_win32_pe",
-                                                  os.path.join(HERE, "check-win32-pe.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = types.ModuleType("check_win32_pe")
+    SourceFileLoader(module.__name__, os.path.join(HERE, "check-win32-pe.py")).exec_module(module)
     return module
 
 
