@@ -24,6 +24,12 @@ ChildProcess::~ChildProcess() {
     }
 }
 
+void ChildProcess::Signal(int signal_number) {
+    if (pid_ > 0) {
+        kill(pid_, signal_number);
+    }
+}
+
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args) {
     char stderr_template[] = "/tmp/boardsim-test-stderr-XXXXXX";
     int stderr_fd = mkstemp(stderr_template);

@@ -24,6 +24,7 @@ public:
     // has not ended within the limit.
     int WaitForExit(std::chrono::milliseconds limit);
     std::string Stderr() const;
+    void Signal(int signal_number);
 
 private:
     pid_t pid_ = -1;

@@ -139,6 +139,25 @@ void PrintTo(const CorrectHostCase& test, std::ostream* out) {
     *out << test.name;
 }
 
+// A bench script swaps boards on one link: the next board has put its link in place while
+// the one before is still being ended. Ending the old board must leave the new link alone.
+TEST_F(BoardsimTest, ABoardEndedBySignalLeavesTheLinkOfTheBoardThatTookItsPlace) {
+    const fs::path link = dir_ / "ttyBOARD";
+    ASSERT_TRUE(board_.Start({"--link", link.string(), "--timeout", "30"}));
+    BoardUnderTest next;
+    ASSERT_TRUE(next.Start({"--link", link.string(), "--timeout", "30"}));
+    ASSERT_EQ(fs::read_symlink(link).string(), next.slave_path);
+
+    board_.process.Signal(SIGTERM);
+    EXPECT_EQ(board_.process.WaitForExit(kExitLimit), 128 + SIGTERM);
+    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the next board's link was taken";
+    EXPECT_EQ(fs::read_symlink(link).string(), next.slave_path);
+
+    next.process.Signal(SIGTERM);
+    EXPECT_EQ(next.process.WaitForExit(kExitLimit), 128 + SIGTERM);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link outlived its board";
+}
+
 class CorrectHostTest : public BoardsimTest,
                         public ::testing::WithParamInterface<CorrectHostCase> {};
 

@@ -148,7 +148,9 @@ check "unwritable: the log is whole" grep -qx "Закрыли порт" "$work/o
 # Without --record nothing is written anywhere near the run.
 mkdir -p "$work/quiet" && cp "$work/image_repair.bin" "$work/quiet/"
 start_board || exit 1
-(cd "$work/quiet" && run_repair --image image_repair.bin)
+# In this shell, not a subshell: run_repair ends the board and forgets it here.
+cd "$work/quiet" && run_repair --image image_repair.bin
+cd - >/dev/null
 check "no --record: nothing written" [ "$(ls -A "$work/quiet")" == "image_repair.bin" ]
 
 # The next run killed in its middle leaves the records as they were, and the one after it

@@ -21,15 +21,29 @@ namespace {
 constexpr auto kOpenPollStep = std::chrono::milliseconds(2);
 
 char g_link_for_signals[PATH_MAX];
+char g_slave_for_signals[PATH_MAX];
 
+// Only calls that are safe in a signal handler: the link is removed only while it still
+// points at this board's line, as RemoveLink does. A board killed while the next one has
+// already put its link in the same place must not take that one away.
 extern "C" void RemoveLinkAndDie(int signal_number) {
-    unlink(g_link_for_signals);
+    char target[PATH_MAX];
+    const ssize_t length = readlink(g_link_for_signals, target, sizeof target);
+    bool ours = length >= 0 && static_cast<size_t>(length) < sizeof target &&
+                g_slave_for_signals[length] == '\0';
+    for (ssize_t i = 0; ours && i < length; ++i) {
+        ours = target[i] == g_slave_for_signals[i];
+    }
+    if (ours) {
+        unlink(g_link_for_signals);
+    }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
 
-void RemoveLinkOnSignals(const std::string& path) {
+void RemoveLinkOnSignals(const std::string& path, const std::string& slave) {
     std::snprintf(g_link_for_signals, sizeof g_link_for_signals, "%s", path.c_str());
+    std::snprintf(g_slave_for_signals, sizeof g_slave_for_signals, "%s", slave.c_str());
     std::signal(SIGINT, RemoveLinkAndDie);
     std::signal(SIGTERM, RemoveLinkAndDie);
     std::signal(SIGHUP, RemoveLinkAndDie);
@@ -111,7 +125,7 @@ bool BoardPty::MakeLink(const std::string& path, std::string& error) {
         return false;
     }
     link_path_ = path;
-    RemoveLinkOnSignals(path);
+    RemoveLinkOnSignals(path, slave_path_);
     return true;
 }
 
