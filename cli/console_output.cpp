@@ -58,6 +58,16 @@ void ConsoleOutput::ShowStatus(const std::string& line) {
     std::fflush(streams_.err);
 }
 
+void ConsoleOutput::RedrawStatus(const std::string& line) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (status_.empty()) {
+        return;
+    }
+    status_ = line;
+    DrawStatus();
+    std::fflush(streams_.err);
+}
+
 void ConsoleOutput::EndStatus(const std::string& line) {
     if (!streams_.statusOnTerminal) {
         return;

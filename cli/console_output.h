@@ -36,6 +36,9 @@ public:
     // terminal wraps it however it treats its last column.
     int StatusColumns() const;
     void ShowStatus(const std::string& line);
+    // The same status drawn again, e.g. at a new width, only while one is on the screen: a
+    // question asked meanwhile keeps its line.
+    void RedrawStatus(const std::string& line);
     // Replaces the status line with a line that stays.
     void EndStatus(const std::string& line);
 

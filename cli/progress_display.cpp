@@ -21,7 +21,6 @@ void ProgressDisplay::RunStarted(const RunStart& start) {
     progress_.time = start.time;
     progress_.bytesTotal = start.image.TotalBytes();
     drawing_ = false;
-    shown_ = false;
 }
 
 void ProgressDisplay::ProgressChanged(const RunProgress& progress) {
@@ -46,15 +45,16 @@ void ProgressDisplay::Tick(SteadyTime now) {
     if (drawing_) {
         meter_.Update(now, progress_.bytesSent);
         Draw(now);
-    } else if (shown_ && TerminalResizeCount() != resizes_) {
-        Draw(now);
+    } else if (TerminalResizeCount() != resizes_) {
+        // Held still by the key prompt: the line keeps its figures and takes the new width,
+        // rather than staying wrapped over two rows.
+        output_.RedrawStatus(StatusLine(now));
     }
 }
 
 void ProgressDisplay::RunEnded(const RunEnd& end) {
     std::lock_guard<std::mutex> hold(mutex_);
     drawing_ = false;
-    shown_ = false;
     meter_.Update(end.time, progress_.bytesSent);
     SummaryView summary;
     summary.outcome = end.outcome;
@@ -65,17 +65,20 @@ void ProgressDisplay::RunEnded(const RunEnd& end) {
     output_.EndStatus(FormatSummaryLine(summary, output_.StatusColumns()));
 }
 
+void ProgressDisplay::Draw(SteadyTime time) {
+    output_.ShowStatus(StatusLine(time));
+}
+
 // The stage whose bytes the line carries: the run may already be sending the next segment
 // into a buffer while the line still carries the one before.
-void ProgressDisplay::Draw(SteadyTime time) {
+std::string ProgressDisplay::StatusLine(SteadyTime time) {
     resizes_ = TerminalResizeCount();
     drawn_ = time;
-    shown_ = true;
     StatusView view;
     view.stage = StageCarried(image_, progress_.stage, meter_.CarriedBytes());
     view.total = progress_.bytesTotal;
     view.bytes = meter_.CarriedBytes();
     view.rate = meter_.RecentRate();
     view.secondsLeft = view.total > 0 ? meter_.SecondsLeft(view.total) : -1;
-    output_.ShowStatus(FormatStatusLine(view, output_.StatusColumns()));
+    return FormatStatusLine(view, output_.StatusColumns());
 }

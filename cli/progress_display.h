@@ -25,6 +25,7 @@ public:
 
 private:
     void Draw(SteadyTime time);
+    std::string StatusLine(SteadyTime time);
 
     ConsoleOutput& output_;
     std::mutex mutex_;
@@ -35,9 +36,6 @@ private:
     // The line is drawn from the run's first progress until the key prompt, and again from
     // the progress after it, until the run ends.
     bool drawing_ = false;
-    // A status line is on the screen: a terminal resized while the prompt holds it still
-    // gets it again at the new width, not wrapped into two rows.
-    bool shown_ = false;
     unsigned resizes_ = 0;
     RunProgress progress_;
 };

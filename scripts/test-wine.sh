@@ -165,23 +165,9 @@ compare_segments() {
 
 # The log of a complete run of the image above on PORT, after the run's end.
 expected_command_line_log() {
-    local port=$1 transcript
-    transcript=$(cat "$root/tests/e2e/transcript_2500_30000_12345.txt")
-    cat <<TEXT
-Выбран порт '$port'
-m_hPort = NUMBER
-Открыли '$port'
-COM порт настроили
- 1 file num = 1
-Загрузили len = 2500
- 2 file num = 2
-Загрузили len = 30000
- 3 file num = 3
-Загрузили len = 12345
-$transcript
-$transcript
-Закрыли порт
-TEXT
+    local log
+    log=$(<"$root/tests/e2e/complete_log_2500_30000_12345.txt")
+    printf '%s\n' "${log//@PORT@/"$1"}"
 }
 
 # repairveld.exe NAME PORT: runs it on the port with the image beside it; its log, messages

@@ -2,7 +2,9 @@
 // there is room, fields that keep their width through a run.
 #include <gtest/gtest.h>
 
+#include "cli/console_output.h"
 #include "cli/status_line.h"
+#include "tests/cli/observer_log.h"
 
 namespace {
 
@@ -108,6 +110,24 @@ TEST(SummaryLine, OutcomeBytesTimeAndAverageRateFitTheWidth) {
             EXPECT_LE(DisplayColumns(FormatSummaryLine(view, columns)), columns);
         }
     }
+}
+
+// A resize redraws the status line at its new width, but never over the key prompt's question,
+// which has taken the status line's place.
+TEST(StatusLine, ARedrawTakesTheStatusLinesPlaceOnlyWhileItIsShown) {
+    CapturedStreams streams;
+    ConsoleOutput::Streams terminal = streams.Streams();
+    terminal.statusOnTerminal = true;
+    terminal.controls.clearToEnd = "<clear>";
+    ConsoleOutput output(terminal);
+
+    output.RedrawStatus("before any status");
+    output.ShowStatus("wide status");
+    output.RedrawStatus("narrow");
+    output.Ask("Press Enter? ");
+    output.RedrawStatus("over the question");
+    EXPECT_EQ(CapturedStreams::Read(streams.err),
+              "\rwide status<clear>\rnarrow<clear>\r<clear>Press Enter? ");
 }
 
 }  // namespace

@@ -53,24 +53,12 @@ run_repair() {
         </dev/null || run_status=$?
 }
 
-# The board's side of a complete exchange of the image above, as the log shows it.
-transcript() {
-    cat "$(dirname "$0")/transcript_2500_30000_12345.txt"
-}
-
-prepared() {
-    cat <<TEXT
-Выбран порт '$work/board'
-m_hPort = NUMBER
-Открыли '$work/board'
-COM порт настроили
- 1 file num = 1
-Загрузили len = 2500
- 2 file num = 2
-Загрузили len = 30000
- 3 file num = 3
-Загрузили len = 12345
-TEXT
+# The log of a complete run of the image above on the board's link (the handle's number
+# stands as NUMBER).
+complete_log() {
+    local log
+    log=$(<"$(dirname "$0")/complete_log_2500_30000_12345.txt")
+    printf '%s\n' "${log//@PORT@/"$work/board"}"
 }
 
 # The port opens again after a run: nobody holds it.
@@ -81,7 +69,7 @@ port_is_free() {
 # Success: the log in its order, segments byte for byte, exit status 0.
 start_board || exit 1
 run_repair --image "$work/image_repair.bin"
-{ prepared; transcript; transcript; echo "Закрыли порт"; } >"$work/expected.txt"
+complete_log >"$work/expected.txt"
 sed -E 's/^m_hPort = [0-9]+$/m_hPort = NUMBER/' "$work/log.txt" >"$work/log-normalised.txt"
 if diff -u "$work/expected.txt" "$work/log-normalised.txt"; then
     pass "success log"
