@@ -1,28 +1,14 @@
 #include "cli/json_events.h"
 
-#include "cli/console_text.h"
-#include "cli/json_text.h"
-#include "cli/utc_time.h"
+#include "observe/utf8_text.h"
+#include "records/json_text.h"
+#include "records/utc_time.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kProgressPause(100);
 
 }  // namespace
-
-const char* StageName(RunStage stage) {
-    switch (stage) {
-        case RunStage::FirstLoader:
-            return "first_loader";
-        case RunStage::MainImage:
-            return "main_image";
-        case RunStage::Fill:
-            return "fill";
-        case RunStage::Done:
-            break;
-    }
-    return "done";
-}
 
 nlohmann::ordered_json JsonEventStream::Event(const char* name) const {
     nlohmann::ordered_json event;

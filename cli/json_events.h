@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/console_output.h"
-#include "cli/run_observer.h"
-#include "cli/run_record.h"
+#include "console/console_output.h"
+#include "observe/run_observer.h"
+#include "records/run_record.h"
 
 class JsonEventStream : public RunObserver {
 public:
@@ -34,6 +34,3 @@ private:
     bool progressWritten_ = false;
     RunProgress lastWritten_;
 };
-
-// The stage as the events name it: "first_loader", "main_image", "fill", "done".
-const char* StageName(RunStage stage);

@@ -6,22 +6,23 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/console_printer.h"
-#include "cli/console_text.h"
-#include "cli/console_window.h"
-#include "cli/host_name.h"
 #include "cli/json_events.h"
-#include "cli/json_text.h"
-#include "cli/periodic_ticker.h"
 #include "cli/port_choice.h"
 #include "cli/port_listing.h"
-#include "cli/progress_display.h"
-#include "cli/record_file.h"
-#include "cli/run_record.h"
 #include "cli/station_main.h"
+#include "console/console_printer.h"
+#include "console/console_text.h"
+#include "console/enter_prompt.h"
+#include "console/periodic_ticker.h"
+#include "console/progress_display.h"
 #include "flash/module_path.h"
 #include "flash/repair_image.h"
 #include "flash/repair_run.h"
+#include "observe/reporting_window.h"
+#include "records/host_name.h"
+#include "records/json_text.h"
+#include "records/record_file.h"
+#include "records/run_record.h"
 #include "repairveld_version.h"
 #include "serial/port_identity.h"
 
@@ -76,7 +77,7 @@ RunStart DescribeRun(const CommandLine& line, const std::string& folder) {
 
 int Repair(const CommandLine& line) {
     ConsoleOutput output(ConsoleStreams());
-    ConsoleWindow window(line.port, line.yes ? KeyPromptAnswer() : AnswerWithEnter(output));
+    ReportingWindow window(line.port, line.yes ? KeyPromptAnswer() : AnswerWithEnter(output));
     RunRecorder recorder;
     JsonEventStream events(output, recorder);
     ConsolePrinter printer(output, !line.json);

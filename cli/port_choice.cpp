@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "cli/identity_text.h"
 #include "serial/port_identity.h"
+#include "serial/port_identity_text.h"
 #include "serial/port_selector.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "cli/identity_json.h"
-#include "cli/identity_text.h"
-#include "cli/json_text.h"
+#include "records/identity_json.h"
+#include "records/json_text.h"
 #include "serial/port_identity.h"
+#include "serial/port_identity_text.h"
 
 void PrintPortList(bool json) {
     const std::vector<PortIdentity> ports = ListPortIdentities();

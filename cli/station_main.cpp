@@ -1,23 +1,86 @@
 #include "cli/station_main.h"
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 
-#include "cli/console_output.h"
-#include "cli/console_text.h"
-#include "cli/host_name.h"
-#include "cli/identity_text.h"
-#include "cli/operator_keys.h"
-#include "cli/station_console.h"
-#include "cli/station_run.h"
-#include "cli/stop_requests.h"
+#include "cli/json_events.h"
+#include "console/console_output.h"
+#include "console/console_text.h"
+#include "console/operator_keys.h"
+#include "console/station_console.h"
+#include "console/stop_requests.h"
 #include "flash/repair_image.h"
+#include "observe/observer_list.h"
+#include "records/host_name.h"
+#include "records/record_writer.h"
 #include "repairveld_version.h"
 #include "serial/port_identity.h"
+#include "serial/port_identity_text.h"
+#include "station/station_run.h"
 
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(100);
+
+// The station's screen on the console, and each board's run recorded (with its slot) when
+// records are asked for and told as JSON events tagged with the slot when they are.
+class CommandLineFront : public StationFront {
+public:
+    CommandLineFront(StationConsole& console, const CommandLine& line, ConsoleOutput& events)
+        : console_(console),
+          recordFile_(line.record != nullptr ? line.record : ""),
+          events_(line.json ? &events : nullptr) {}
+
+    // The station whose slots the screen shows, once it exists.
+    void Watch(const Station& station) { station_ = &station; }
+
+    void SlotChanged(int slot, SlotEvent event) override {
+        console_.Changed(*station_, slot, event);
+    }
+    std::unique_ptr<RunObserver> ObserveRun(int slot) override {
+        return std::make_unique<Run>(*this, slot);
+    }
+
+    // Why a record could not be written; empty while every record was.
+    std::string RecordError() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return recordError_;
+    }
+
+private:
+    class Run : public ObserverList {
+    public:
+        Run(CommandLineFront& front, int slot) : front_(front), writer_(front.recordFile_, slot) {
+            Add(writer_);  // first: the end event carries the record
+            if (front.events_ != nullptr) {
+                events_ =
+                    std::make_unique<JsonEventStream>(*front.events_, writer_.Recorder(), slot);
+                Add(*events_);
+            }
+        }
+        void RunEnded(const RunEnd& end) override {
+            ObserverList::RunEnded(end);
+            if (!writer_.Error().empty()) {
+                std::lock_guard<std::mutex> hold(front_.mutex_);
+                front_.recordError_ = writer_.Error();
+            }
+        }
+
+    private:
+        CommandLineFront& front_;
+        RecordWriter writer_;
+        std::unique_ptr<JsonEventStream> events_;
+    };
+
+    StationConsole& console_;
+    const Station* station_ = nullptr;
+    const std::string recordFile_;
+    ConsoleOutput* const events_;
+    mutable std::mutex mutex_;
+    std::string recordError_;
+};
 
 // An adapter's identity that stands for several ports present cannot name one slot; one that
 // stands for none may be plugged in later.
@@ -77,15 +140,15 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
     ConsoleOutput events{ConsoleOutput::Streams()};
     StationConsole console(screen, terminal, terminal ? QueryTerminal(screen) : TerminalControls());
 
+    CommandLineFront front(console, line, events);
+
     StationRunSetup setup;
     setup.exeFolder = folder;
     setup.imagePath = line.image != nullptr ? std::string(line.image) : folder + kImageFileName;
     setup.answerAtOnce = line.yes;
-    setup.events = line.json ? &events : nullptr;
-    setup.recordFile = line.record != nullptr ? line.record : "";
     setup.toolVersion = REPAIRVELD_VERSION_TEXT;
     setup.hostName = HostName();
-    StationRuns runs(setup);
+    StationRuns runs(setup, front);
 
     CatchStopRequests();
     OperatorKeys keys;
@@ -94,7 +157,8 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
         [&runs](StationSlot& slot, PortHandle port, const std::string& name) {
             return runs.Run(slot, port, name);
         },
-        [&console, &station](int slot, SlotEvent event) { console.Changed(station, slot, event); });
+        [&front](int slot, SlotEvent event) { front.SlotChanged(slot, event); });
+    front.Watch(station);
     station.Start();
     while (!station.Ended()) {
         const int stops = StopRequestCount();
@@ -113,7 +177,7 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
     }
     console.Finish(station);
 
-    const std::string recordError = runs.RecordError();
+    const std::string recordError = front.RecordError();
     if (!recordError.empty()) {
         std::fprintf(stderr, "repairveld: %s\n", recordError.c_str());
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "cli/station.h"
+#include "station/station.h"
 
 // False with a message for the operator when the ports or the match are not understood, or
 // when an adapter's identity stands for more than one port present.

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j 2 --target record_append >/dev/null
-append=build/linux/tests/cli/record_append
+append=build/linux/tests/records/record_append
 
 folder=$(mktemp -d "${1:-/tmp}/repairveld-bench.XXXXXX")
 trap 'rm -rf "$folder"' EXIT

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "flash/log_list.h"
 #include "flash/repair_run.h"
 #include "serial/port_scan.h"
-#include "ui/log_list.h"
 #include "winframe/controls.h"
 #include "winframe/dialog.h"
 

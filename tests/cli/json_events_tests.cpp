@@ -5,7 +5,8 @@
 #include <map>
 
 #include "cli/json_events.h"
-#include "tests/cli/observer_log.h"
+#include "tests/console/captured_streams.h"
+#include "tests/observe/observer_log.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/identity_json.h"
-#include "cli/identity_text.h"
-#include "cli/json_text.h"
+#include "records/identity_json.h"
+#include "records/json_text.h"
+#include "serial/port_identity_text.h"
 
 namespace {
 

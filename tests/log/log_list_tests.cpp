@@ -1,5 +1,5 @@
 // AppendLogToList: where lines are cut, what is kept, and the refusal of long texts.
-#include "ui/log_list.h"
+#include "flash/log_list.h"
 
 #include <gtest/gtest.h>
 

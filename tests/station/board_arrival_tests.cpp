@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "cli/board_arrival.h"
+#include "station/board_arrival.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "cli/station.h"
+#include "station/station.h"
 #include "tests/identity/fake_port_bench.h"
 
 namespace {

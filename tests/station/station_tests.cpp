@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/station.h"
+#include "station/station.h"
 #include "tests/serial/pty_pair.h"
 
 namespace {

@@ -1,0 +1,177 @@
+// The words are UTF-8 literals, like the status line's: they go to a UTF-8 terminal.
+#include "console/station_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "console/status_line.h"
+#include "console/text_fit.h"
+#include "observe/progress_tracker.h"
+
+namespace {
+
+constexpr int kShortestBar = 6;
+
+// The port as the operator knows it: its name without the folder.
+std::string PortLabel(const SlotStatus& slot) {
+    const std::string& name = slot.portName;
+    const size_t separator = name.find_last_of("/\\");
+    return separator == std::string::npos ? name : name.substr(separator + 1);
+}
+
+// The adapter in the fewest words that tell identical ones apart: ids, serial number and
+// socket.
+std::string AdapterLabel(const PortIdentity& port) {
+    if (port.kind != PortIdentity::Kind::Usb) {
+        return std::string();
+    }
+    char ids[16];
+    std::snprintf(ids, sizeof(ids), "%04x:%04x", port.vendorId, port.productId);
+    return Joined({ids, port.serialNumber, port.location.empty() ? "" : "@" + port.location}, " ");
+}
+
+std::string Outcome(const SlotOutcome& outcome) {
+    const std::string time = Duration(outcome.seconds);
+    switch (outcome.kind) {
+        case SlotOutcome::Kind::Repaired:
+            return "PASS " + time;
+        case SlotOutcome::Kind::NotFinished:
+            return "FAIL " + outcome.reason;
+        case SlotOutcome::Kind::NotStarted:
+        case SlotOutcome::Kind::Failed:
+            break;
+    }
+    return "FAIL " + outcome.reason + " " + time;
+}
+
+ScreenTone OutcomeTone(const SlotOutcome& outcome) {
+    return outcome.kind == SlotOutcome::Kind::Repaired ? ScreenTone::Good : ScreenTone::Bad;
+}
+
+// The run in progress: the stage in words, the bar in the columns that are left, percent,
+// the line's rate and the time left; the richest form that fits.
+std::string Running(const SlotStatus& slot, SteadyTime now, int columns) {
+    LineRateMeter line = slot.line;
+    line.Update(now, slot.progress.bytesSent);
+    const int64_t total = slot.progress.bytesTotal;
+    const int64_t carried = std::min<int64_t>(line.CarriedBytes(), total > 0 ? total : INT64_MAX);
+    const std::string stage =
+        StageWords(StageCarried(slot.image, slot.progress.stage, line.CarriedBytes()));
+    char percent[8];
+    std::snprintf(percent, sizeof(percent), "%3d%%", Percent(carried, total));
+    const double rate = line.RecentRate();
+    const std::string rateText =
+        rate > 0 ? std::to_string(std::llround(rate)) + u8" Б/с" : std::string(u8"— Б/с");
+    const std::string left = total > 0 ? Duration(line.SecondsLeft(total)) : std::string();
+
+    std::vector<std::string> forms;
+    const std::string rest = Joined({percent, rateText, left}, " ");
+    const int barCells = columns - DisplayColumns(stage) - DisplayColumns(rest) - 4;
+    if (total > 0 && barCells >= kShortestBar) {
+        forms.push_back(Joined({stage, Bar(carried, total, barCells), rest}, " "));
+    }
+    forms.push_back(Joined({stage, percent, rateText, left}, " "));
+    forms.push_back(Joined({stage, percent, left}, " "));
+    forms.push_back(Joined({percent, stage}, " "));
+    return FirstThatFits(forms, columns);
+}
+
+// What the slot does now, and the last outcome while it waits for the next board.
+std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, ScreenTone& tone) {
+    const std::string last = slot.hasOutcome ? Outcome(slot.lastOutcome) : std::string();
+    tone = slot.hasOutcome ? OutcomeTone(slot.lastOutcome) : ScreenTone::Plain;
+    auto after = [&](const char* words) {
+        return FirstThatFits({Joined({last, words}, u8" · "), last, words}, columns);
+    };
+    switch (slot.phase) {
+        case SlotPhase::Absent:
+            return after(u8"нет адаптера");
+        case SlotPhase::Busy:
+            return after(u8"порт занят другой программой");
+        case SlotPhase::Settling:
+            return after(u8"снимите плату");
+        case SlotPhase::Waiting:
+            return after(u8"ждёт плату");
+        case SlotPhase::Running:
+            tone = ScreenTone::Plain;
+            return Running(slot, now, columns);
+        case SlotPhase::Asking: {
+            tone = ScreenTone::Attention;
+            const std::string key(1, SlotKey(slot.number));
+            return FirstThatFits({slot.keyPrompt + u8", затем нажмите " + key,
+                                  slot.keyPrompt + ": " + key, u8"клавиши! " + key},
+                                 columns);
+        }
+        case SlotPhase::Stopped:
+            break;
+    }
+    return after(u8"остановлен");
+}
+
+}  // namespace
+
+int SlotPartColumns(const SlotStatus& slot) {
+    return DisplayColumns(Joined(
+        {std::string(1, SlotKey(slot.number)), PortLabel(slot), AdapterLabel(slot.identity)}, " "));
+}
+
+SlotLine FormatSlotLine(const SlotStatus& slot, SteadyTime now, int slotColumns, int columns) {
+    SlotLine line;
+    const std::string key(1, SlotKey(slot.number));
+    const std::string port = PortLabel(slot);
+    const std::string adapter = AdapterLabel(slot.identity);
+    // The slot's part takes at most a third of the line, the state the rest.
+    slotColumns = std::max(1, std::min(slotColumns, columns / 3));
+    line.slot = PaddedRight(
+        FirstThatFits({Joined({key, port, adapter}, " "), Joined({key, port}, " "), key},
+                      slotColumns),
+        slotColumns);
+    const int stateColumns = columns - DisplayColumns(line.slot) - 1;
+    line.state = StateWords(slot, now, std::max(0, stateColumns), line.tone);
+    if (stateColumns < 1) {
+        line.slot = Cut(line.slot, columns);
+        line.state.clear();
+    }
+    return line;
+}
+
+std::string FormatTotalsLine(const StationTotals& totals, StationState state, int columns) {
+    const double perHour = totals.hours > 0 ? totals.repaired / totals.hours : 0;
+    char rate[32];
+    std::snprintf(rate, sizeof(rate), "%.1f", perHour);
+    const std::string counts = u8"исправлено " + std::to_string(totals.repaired) + u8", ошибок " +
+                               std::to_string(totals.failed);
+    const std::string hourly = std::string(rate) + u8" плат/ч";
+    const char* doing = state == StationState::Arming ? u8"Ctrl-C: остановить"
+                        : state == StationState::Stopping ? u8"остановка: ждём начатые платы"
+                                                          : "";
+    return FirstThatFits(
+        {Joined({counts, hourly, doing}, u8" · "), Joined({counts, hourly}, u8" · "), counts},
+        columns);
+}
+
+std::string SlotEventLine(const SlotStatus& slot, SlotEvent event) {
+    const std::string head = std::string(1, SlotKey(slot.number)) + " " + slot.portName + ": ";
+    switch (event) {
+        case SlotEvent::Added: {
+            const std::string adapter = AdapterLabel(slot.identity);
+            return head + u8"слот" + (adapter.empty() ? "" : " " + adapter);
+        }
+        case SlotEvent::Absent:
+            return head + u8"нет адаптера";
+        case SlotEvent::Busy:
+            return head + u8"порт занят другой программой";
+        case SlotEvent::Waiting:
+            return head + u8"ждёт плату";
+        case SlotEvent::Started:
+            return head + u8"плата найдена, прошивка";
+        case SlotEvent::Asking:
+            return head + slot.keyPrompt + u8", затем нажмите " + SlotKey(slot.number);
+        case SlotEvent::Ended:
+            return slot.hasOutcome ? head + Outcome(slot.lastOutcome) : std::string();
+        case SlotEvent::Redrawn:
+            break;
+    }
+    return std::string();
+}

@@ -1,0 +1,252 @@
+// The station's slots and their shared bookkeeping: the ports present, the runs taken, the
+// totals. Each slot runs on its own thread; only the bookkeeping here is shared, under one
+// lock that no slot holds across a run or a port operation.
+#include "station/station.h"
+
+#include "serial/port_presence.h"
+
+namespace {
+
+constexpr auto kScanInterval = std::chrono::milliseconds(500);
+
+bool IsCandidateAdapter(const PortIdentity& port, const std::optional<PortSelector>& match) {
+    return port.kind == PortIdentity::Kind::Usb && !port.location.empty() &&
+           (!match || PortMatches(*match, port));
+}
+
+}  // namespace
+
+Station::Station(StationPlan plan, BoardRun run, StationChange changed)
+    : plan_(std::move(plan)), run_(std::move(run)), changed_(std::move(changed)) {}
+
+Station::~Station() {
+    StopArming();
+    std::vector<StationSlot*> slots;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto& slot : slots_) {
+            slots.push_back(slot.get());
+        }
+    }
+    for (StationSlot* slot : slots) {
+        slot->Join();
+    }
+}
+
+void Station::Start() {
+    RefreshPresentPorts();
+    for (const PortSelector& place : plan_.places) {
+        AddSlot(place);
+    }
+    if (plan_.allAdapters) {
+        AddNewAdapters();
+    }
+}
+
+void Station::Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastScan_ < kScanInterval || !Arming()) {
+        return;
+    }
+    RefreshPresentPorts();
+    if (plan_.allAdapters) {
+        AddNewAdapters();
+    }
+}
+
+void Station::RefreshPresentPorts() {
+    std::vector<PortIdentity> present = ListPresentPorts();
+    std::lock_guard<std::mutex> hold(mutex_);
+    present_ = std::move(present);
+    lastScan_ = std::chrono::steady_clock::now();
+}
+
+// A new adapter gets a slot of its own, kept by its socket: an adapter that comes back to the
+// same socket comes back to its slot.
+void Station::AddNewAdapters() {
+    std::vector<PortSelector> added;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const PortIdentity& port : present_) {
+            if (!IsCandidateAdapter(port, plan_.match)) {
+                continue;
+            }
+            bool known = false;
+            for (const auto& slot : slots_) {
+                known = known || slot->Place().location == port.location;
+            }
+            for (const PortSelector& place : added) {
+                known = known || place.location == port.location;
+            }
+            if (known) {
+                continue;
+            }
+            if (static_cast<int>(slots_.size() + added.size()) >= kMaxSlots) {
+                notice_ = "more adapters than slots: " + port.name + " is left out";
+                continue;
+            }
+            PortSelector place;
+            place.kind = PortSelector::Kind::Location;
+            place.location = port.location;
+            added.push_back(place);
+        }
+    }
+    for (const PortSelector& place : added) {
+        AddSlot(place);
+    }
+}
+
+void Station::AddSlot(const PortSelector& place) {
+    SlotHooks hooks;
+    hooks.resolve = [this](const PortSelector& selector, std::string& name,
+                           PortIdentity& identity) {
+        return ResolvePlace(selector, name, identity);
+    };
+    hooks.run = [this](StationSlot& slot, PortHandle port, const std::string& name) {
+        return RunAndCount(slot, port, name);
+    };
+    hooks.arming = [this] { return Arming(); };
+    hooks.takeRun = [this] { return TakeRun(); };
+    hooks.changed = changed_;
+    StationSlot* slot = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        const int number = static_cast<int>(slots_.size()) + 1;
+        slots_.push_back(std::make_unique<StationSlot>(number, place, hooks, plan_.times));
+        slot = slots_.back().get();
+    }
+    changed_(slot->Number(), SlotEvent::Added);
+    slot->Start();
+}
+
+// A port named by its name is there when its device is; one named by its adapter is looked
+// up among the ports present, and among several identical ones the one in the same socket
+// as before is taken.
+bool Station::ResolvePlace(const PortSelector& place, std::string& name, PortIdentity& identity) {
+    if (place.kind == PortSelector::Kind::Name) {
+        if (!PortDevicePresent(place.name.c_str())) {
+            return false;
+        }
+        name = place.name;
+        identity = DescribePort(place.name);
+        return true;
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::vector<PortIdentity> matches = MatchingPorts(place, present_);
+    if (matches.size() > 1 && !identity.location.empty()) {
+        std::vector<PortIdentity> same;
+        for (const PortIdentity& port : matches) {
+            if (port.location == identity.location) {
+                same.push_back(port);
+            }
+        }
+        matches = same;
+    }
+    if (matches.size() != 1) {
+        return false;
+    }
+    name = matches.front().name;
+    identity = matches.front();
+    return true;
+}
+
+bool Station::TakeRun() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (stopping_ || (plan_.boards > 0 && runsTaken_ >= plan_.boards)) {
+        return false;
+    }
+    ++runsTaken_;
+    return true;
+}
+
+SlotOutcome Station::RunAndCount(StationSlot& slot, PortHandle port, const std::string& name) {
+    const SlotOutcome outcome = run_(slot, port, name);
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (outcome.kind == SlotOutcome::Kind::Repaired) {
+        ++totals_.repaired;
+    } else {
+        ++totals_.failed;
+        totals_.notFinished += outcome.kind == SlotOutcome::Kind::NotFinished ? 1 : 0;
+    }
+    return outcome;
+}
+
+bool Station::PressKey(char key) {
+    std::vector<StationSlot*> slots;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (auto& slot : slots_) {
+            slots.push_back(slot.get());
+        }
+    }
+    if (key == '\n') {
+        StationSlot* asking = nullptr;
+        int count = 0;
+        for (StationSlot* slot : slots) {
+            if (slot->Asking()) {
+                asking = slot;
+                ++count;
+            }
+        }
+        return count == 1 && asking->AnswerKeyPrompt();
+    }
+    const int number = SlotOfKey(key);
+    return number >= 1 && number <= static_cast<int>(slots.size()) &&
+           slots[static_cast<size_t>(number - 1)]->AnswerKeyPrompt();
+}
+
+void Station::StopArming() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    stopping_ = true;
+}
+
+void Station::AbandonRuns() {
+    StopArming();
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (auto& slot : slots_) {
+        slot->AbandonRun();
+    }
+}
+
+bool Station::Arming() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return !stopping_ && (plan_.boards == 0 || runsTaken_ < plan_.boards);
+}
+
+bool Station::Ended() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!stopping_ && (plan_.boards == 0 || runsTaken_ < plan_.boards)) {
+        return false;
+    }
+    for (const auto& slot : slots_) {
+        if (!slot->Ended()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<SlotStatus> Station::Statuses() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::vector<SlotStatus> statuses;
+    for (const auto& slot : slots_) {
+        statuses.push_back(slot->Status());
+    }
+    return statuses;
+}
+
+StationTotals Station::Totals() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    StationTotals totals = totals_;
+    totals.hours =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() / 3600;
+    for (const auto& slot : slots_) {
+        totals.slotsEnded += slot->Ended() ? 1 : 0;
+    }
+    return totals;
+}
+
+std::string Station::Notice() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return notice_;
+}

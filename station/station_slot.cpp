@@ -1,0 +1,224 @@
+// A slot's round: open, settle, wait for a board, run, show the outcome; and the rendezvous
+// of its key prompt with the operator at the station's keyboard.
+#include "station/station_slot.h"
+
+#include "flash/repair_run.h"
+#include "station/board_arrival.h"
+
+namespace {
+
+constexpr char kSlotKeys[] = "123456789abcdefg";
+
+}  // namespace
+
+char SlotKey(int number) {
+    return number >= 1 && number <= static_cast<int>(sizeof(kSlotKeys)) - 1 ? kSlotKeys[number - 1]
+                                                                            : '\0';
+}
+
+int SlotOfKey(char key) {
+    for (int i = 0; kSlotKeys[i] != '\0'; ++i) {
+        if (kSlotKeys[i] == key) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+StationSlot::StationSlot(int number, PortSelector place, SlotHooks hooks, SlotTimes times)
+    : number_(number), place_(std::move(place)), hooks_(std::move(hooks)), times_(times) {
+    status_.number = number;
+    status_.portName = place_.kind == PortSelector::Kind::Name ? place_.name : std::string();
+}
+
+StationSlot::~StationSlot() {
+    Join();
+}
+
+void StationSlot::Start() {
+    thread_ = std::thread([this] {
+        Loop();
+        ended_ = true;
+        hooks_.changed(number_, SlotEvent::Redrawn);
+    });
+}
+
+void StationSlot::Join() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+SlotStatus StationSlot::Status() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return status_;
+}
+
+// A board that has just been repaired must never be started a second time: after a run the
+// slot arms again only once the line has been quiet for a while, or once the adapter has
+// been pulled out and plugged in again (a new board came with it).
+void StationSlot::Loop() {
+    bool settleFirst = false;
+    const StopAsked stop = [this] { return !hooks_.arming(); };
+    while (hooks_.arming()) {
+        if (!Resolve()) {
+            SetPhase(SlotPhase::Absent, SlotEvent::Absent);
+            settleFirst = false;
+            PauseUnlessStopped(times_.absentRetry);
+            continue;
+        }
+        const std::string name = Status().portName;
+        const PortHandle port = OpenComPort(name.c_str());
+        if (port == kInvalidPortHandle) {
+            // Held by another program, or an adapter on its way out: one that is seen gone
+            // before the port opens again was plugged in again, with a new board.
+            SetPhase(SlotPhase::Busy, SlotEvent::Busy);
+            settleFirst = settleFirst && !PauseWatchingPresence(times_.busyRetry);
+            continue;
+        }
+        ConfigureComPort(port);
+        LineWatch watch = LineWatch::Seen;
+        if (settleFirst) {
+            SetPhase(SlotPhase::Settling);
+            watch = AwaitQuietLine(port, times_.quietBeforeArming, stop);
+        }
+        if (watch == LineWatch::Seen) {
+            SetPhase(SlotPhase::Waiting, SlotEvent::Waiting);
+            watch = AwaitFirstPrompt(port, stop);
+        }
+        if (watch != LineWatch::Seen || !hooks_.takeRun()) {
+            ClosePort(port);
+            settleFirst = settleFirst && watch != LineWatch::DeviceGone;
+            continue;
+        }
+        SetPhase(SlotPhase::Running, SlotEvent::Started);
+        Finish(hooks_.run(*this, port, name));
+        settleFirst = true;
+    }
+    SetPhase(SlotPhase::Stopped);
+}
+
+// The identity last seen goes along: among identical adapters the one in the same socket is
+// this slot's.
+bool StationSlot::Resolve() {
+    SlotStatus known = Status();
+    std::string name = known.portName;
+    PortIdentity identity = known.identity;
+    if (!hooks_.resolve(place_, name, identity)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    status_.portName = name;
+    status_.identity = identity;
+    return true;
+}
+
+// Phases that the operator follows are announced once, when they are entered.
+void StationSlot::SetPhase(SlotPhase phase, SlotEvent event) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (status_.phase == phase) {
+            return;
+        }
+        status_.phase = phase;
+    }
+    hooks_.changed(number_, event);
+}
+
+void StationSlot::Finish(const SlotOutcome& outcome) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        status_.hasOutcome = true;
+        status_.lastOutcome = outcome;
+        status_.runs += 1;
+        status_.phase = SlotPhase::Settling;
+    }
+    hooks_.changed(number_, SlotEvent::Ended);
+}
+
+void StationSlot::PauseUnlessStopped(std::chrono::milliseconds pause) {
+    const auto until = std::chrono::steady_clock::now() + pause;
+    while (hooks_.arming() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool StationSlot::PauseWatchingPresence(std::chrono::milliseconds pause) {
+    bool absent = false;
+    const auto until = std::chrono::steady_clock::now() + pause;
+    while (hooks_.arming() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SlotStatus known = Status();
+        absent = absent || !hooks_.resolve(place_, known.portName, known.identity);
+    }
+    return absent;
+}
+
+void StationSlot::AskOperator(const std::string& text, bool answerAtOnce) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    if (answerAtOnce || abandoning_) {
+        return;
+    }
+    answer_ = false;
+    status_.phase = SlotPhase::Asking;
+    status_.keyPrompt = text;
+    hold.unlock();
+    hooks_.changed(number_, SlotEvent::Asking);
+    hold.lock();
+    answered_.wait(hold, [this] { return answer_ || abandoning_; });
+    status_.phase = SlotPhase::Running;
+    status_.keyPrompt.clear();
+    hold.unlock();
+    hooks_.changed(number_, SlotEvent::Redrawn);
+}
+
+bool StationSlot::AnswerKeyPrompt() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (status_.phase != SlotPhase::Asking || answer_) {
+        return false;
+    }
+    answer_ = true;
+    answered_.notify_all();
+    return true;
+}
+
+bool StationSlot::Asking() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return status_.phase == SlotPhase::Asking && !answer_;
+}
+
+void StationSlot::RunStarting(FlashState& state, const ImageFacts& image) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    runState_ = &state;
+    abandoning_ = false;
+    status_.runStarted = std::chrono::steady_clock::now();
+    status_.image = image;
+    status_.progress = RunProgress();
+    status_.line.Start(status_.runStarted);
+}
+
+void StationSlot::RunEnded() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    runState_ = nullptr;
+}
+
+void StationSlot::AbandonRun() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (runState_ == nullptr) {
+        return;
+    }
+    abandoning_ = true;
+    ::AbandonRun(*runState_);
+    answered_.notify_all();
+}
+
+void StationSlot::RunProgressed(const RunProgress& progress) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    status_.progress = progress;
+    status_.line.Update(progress.time, progress.bytesSent);
+}
+
+bool StationSlot::RunAbandoned() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return abandoning_;
+}
