@@ -1,5 +1,6 @@
-// The append through flock, fsync and rename. A records file reached through a symbolic
-// link is replaced where the link points, and the link stays.
+// The append through flock, O_APPEND and fdatasync. The lock file of a records file reached
+// through a symbolic link lies beside the link's target, so that programs that name the file
+// either way take turns.
 #include "records/record_file.h"
 
 #include <fcntl.h>
@@ -45,33 +46,15 @@ bool WriteAll(int fd, const char* bytes, size_t count) {
             continue;
         }
         if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
             return false;
         }
         bytes += written;
         count -= static_cast<size_t>(written);
     }
     return true;
-}
-
-// Copies all of from to to; remembers whether the copy ended with a line break.
-bool CopyAll(int from, int to, bool& endsWithLineBreak) {
-    char block[64 * 1024];
-    for (;;) {
-        const ssize_t count = read(from, block, sizeof(block));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return false;
-        }
-        if (count == 0) {
-            return true;
-        }
-        endsWithLineBreak = block[count - 1] == '\n';
-        if (!WriteAll(to, block, static_cast<size_t>(count))) {
-            return false;
-        }
-    }
 }
 
 bool LockExclusively(int fd) {
@@ -83,7 +66,7 @@ bool LockExclusively(int fd) {
     return true;
 }
 
-// The path the file is to be replaced at: a symbolic link's target.
+// The path the lock file goes beside: a symbolic link's target.
 std::string Target(const std::string& path) {
     struct stat status;
     if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
@@ -101,77 +84,84 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Whether the file's last byte ends a line: a crash or a power cut may leave a line without
+// its end, or zero bytes where the file system had reserved room for data it never wrote.
+bool EndsWithLineBreak(int fd, off_t size) {
+    char last = '\n';
+    return size == 0 || (pread(fd, &last, 1, size - 1) == 1 && last == '\n');
+}
+
 class Appender {
 public:
     Appender(const std::string& path, std::string& error)
-        : path_(Target(path)), temporary_(path_ + ".tmp"), error_(error), shown_(path) {}
+        : path_(path), lockPath_(Target(path) + ".lock"), error_(error) {}
 
     bool Append(const std::string& line) {
-        Descriptor lock(open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        Descriptor lock(open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
         if (!lock.valid() || !LockExclusively(lock.get())) {
             return Fail("cannot lock it", errno);
         }
-        Descriptor old(open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+        bool created = false;
+        Descriptor file(OpenForAppending(created));
         struct stat status = {};
-        if (!old.valid() && errno != ENOENT) {
-            return Fail("cannot read it", errno);
+        if (!file.valid() || fstat(file.get(), &status) != 0) {
+            return Fail("cannot open it", errno);
         }
-        if (old.valid() && fstat(old.get(), &status) != 0) {
-            return Fail("cannot read it", errno);
-        }
-        if (old.valid() && !S_ISREG(status.st_mode)) {
+        if (!S_ISREG(status.st_mode)) {
             return Fail("it is not a regular file", 0);
         }
-        if (!WriteTemporary(old, status, line)) {
-            return FailAndRemoveTemporary("cannot write its new copy");
+        // A torn last piece becomes a line of its own, which a reader skips and names; the
+        // new record starts on a line of its own.
+        const std::string added =
+            (EndsWithLineBreak(file.get(), status.st_size) ? "" : "\n") + line + "\n";
+        if (!WriteAll(file.get(), added.data(), added.size())) {
+            const int reason = errno;
+            // Nothing of a line that did not fit is left for the next record to follow.
+            if (ftruncate(file.get(), status.st_size) != 0) {
+                return Fail("cannot write it, and a part of the line stays", reason);
+            }
+            return Fail("cannot write it", reason);
         }
-        if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-            return FailAndRemoveTemporary("cannot replace it");
+        if (fdatasync(file.get()) != 0) {
+            return Fail("cannot flush it", errno);
         }
-        Descriptor folder(open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.valid() || fsync(folder.get()) != 0) {
+        if (!file.Close()) {
+            return Fail("cannot close it", errno);
+        }
+        if (created && !FlushFolder()) {
             return Fail("cannot flush its folder", errno);
         }
         return true;
     }
 
 private:
-    bool WriteTemporary(const Descriptor& old, const struct stat& status, const std::string& line) {
-        Descriptor copy(open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        if (!copy.valid()) {
-            return false;
+    int OpenForAppending(bool& created) {
+        const int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) {
+            return fd;
         }
-        if (old.valid() && fchmod(copy.get(), status.st_mode & 07777) != 0) {
-            return false;
-        }
-        bool endsWithLineBreak = true;
-        if (old.valid() && !CopyAll(old.get(), copy.get(), endsWithLineBreak)) {
-            return false;
-        }
-        // A last line without its break (written by hand, say) keeps the new record apart.
-        const std::string added = (endsWithLineBreak ? "" : "\n") + line + "\n";
-        return WriteAll(copy.get(), added.data(), added.size()) && fsync(copy.get()) == 0 &&
-               copy.Close();
+        created = true;
+        return open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    }
+
+    // A new file's name is only safe on the disk once its folder is.
+    bool FlushFolder() {
+        Descriptor folder(
+            open(FolderOf(Target(path_)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return folder.valid() && fsync(folder.get()) == 0;
     }
 
     bool Fail(const char* what, int reason) {
-        error_ = "cannot write the record to '" + shown_ + "': " + what;
+        error_ = "cannot write the record to '" + path_ + "': " + what;
         if (reason != 0) {
             error_ += std::string(" (") + std::strerror(reason) + ")";
         }
         return false;
     }
 
-    bool FailAndRemoveTemporary(const char* what) {
-        const int reason = errno;
-        unlink(temporary_.c_str());
-        return Fail(what, reason);
-    }
-
     const std::string path_;
-    const std::string temporary_;
+    const std::string lockPath_;
     std::string& error_;
-    const std::string shown_;
 };
 
 }  // namespace

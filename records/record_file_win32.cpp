@@ -1,4 +1,4 @@
-// The append through LockFileEx, FlushFileBuffers and MoveFileEx with write-through.
+// The append through LockFileEx, FILE_APPEND_DATA and FlushFileBuffers.
 #include "records/record_file.h"
 
 #include <windows.h>
@@ -43,23 +43,6 @@ bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     return true;
 }
 
-bool CopyAll(HANDLE from, HANDLE to, bool& endsWithLineBreak) {
-    char block[64 * 1024];
-    for (;;) {
-        DWORD count = 0;
-        if (!ReadFile(from, block, sizeof(block), &count, nullptr)) {
-            return false;
-        }
-        if (count == 0) {
-            return true;
-        }
-        endsWithLineBreak = block[count - 1] == '\n';
-        if (!WriteAll(to, block, count)) {
-            return false;
-        }
-    }
-}
-
 std::string SystemText(DWORD code) {
     char text[512] = {};
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -71,10 +54,31 @@ std::string SystemText(DWORD code) {
     return message.empty() ? "error " + std::to_string(code) : message;
 }
 
+// Whether the file's last byte ends a line: a crash or a power cut may leave a line without
+// its end, or zero bytes where the file system had reserved room for data it never wrote.
+bool EndsWithLineBreak(HANDLE file, const LARGE_INTEGER& size) {
+    if (size.QuadPart == 0) {
+        return true;
+    }
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(size.QuadPart - 1);
+    at.OffsetHigh = static_cast<DWORD>((size.QuadPart - 1) >> 32);
+    char last = 0;
+    DWORD count = 0;
+    return ReadFile(file, &last, 1, &count, &at) && count == 1 && last == '\n';
+}
+
+// Cuts the file back to size through a handle of its own: the appending one may only add.
+bool CutBack(const std::string& path, const LARGE_INTEGER& size) {
+    Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid() && SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(file.get());
+}
+
 class Appender {
 public:
-    Appender(const std::string& path, std::string& error)
-        : path_(path), temporary_(path + ".tmp"), error_(error) {}
+    Appender(const std::string& path, std::string& error) : path_(path), error_(error) {}
 
     bool Append(const std::string& line) {
         Handle lock(CreateFileA((path_ + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
@@ -84,56 +88,41 @@ public:
             !LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
             return Fail("cannot lock it", GetLastError());
         }
-        Handle old(CreateFileA(path_.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!old.valid() && GetLastError() != ERROR_FILE_NOT_FOUND) {
-            return Fail("cannot read it", GetLastError());
+        // Every write of a handle with append access and no write access goes to the end.
+        Handle file(CreateFileA(path_.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        LARGE_INTEGER size = {};
+        if (!file.valid() || !GetFileSizeEx(file.get(), &size)) {
+            return Fail("cannot open it", GetLastError());
         }
-        if (!WriteTemporary(old, line)) {
-            return FailAndRemoveTemporary("cannot write its new copy");
+        if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+            return Fail("it is not a regular file", ERROR_INVALID_FUNCTION);
         }
-        // A file still open here could not be replaced.
-        if (old.valid()) {
-            old.Close();
+        // A torn last piece becomes a line of its own, which a reader skips and names; the
+        // new record starts on a line of its own.
+        const std::string added = (EndsWithLineBreak(file.get(), size) ? "" : "\n") + line + "\n";
+        if (!WriteAll(file.get(), added.data(), added.size())) {
+            const DWORD code = GetLastError();
+            file.Close();
+            // Nothing of a line that did not fit is left for the next record to follow.
+            return Fail(CutBack(path_, size) ? "cannot write it"
+                                             : "cannot write it, and a part of the line stays",
+                        code);
         }
-        if (!MoveFileExA(temporary_.c_str(), path_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return FailAndRemoveTemporary("cannot replace it");
+        if (!FlushFileBuffers(file.get())) {
+            return Fail("cannot flush it", GetLastError());
         }
         return true;
     }
 
 private:
-    bool WriteTemporary(const Handle& old, const std::string& line) {
-        Handle copy(CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!copy.valid()) {
-            return false;
-        }
-        bool endsWithLineBreak = true;
-        if (old.valid() && !CopyAll(old.get(), copy.get(), endsWithLineBreak)) {
-            return false;
-        }
-        // A last line without its break (written by hand, say) keeps the new record apart.
-        const std::string added = (endsWithLineBreak ? "" : "\n") + line + "\n";
-        return WriteAll(copy.get(), added.data(), added.size()) && FlushFileBuffers(copy.get()) &&
-               copy.Close();
-    }
-
     bool Fail(const char* what, DWORD code) {
         error_ =
             "cannot write the record to '" + path_ + "': " + what + " (" + SystemText(code) + ")";
         return false;
     }
 
-    bool FailAndRemoveTemporary(const char* what) {
-        const DWORD code = GetLastError();
-        DeleteFileA(temporary_.c_str());
-        return Fail(what, code);
-    }
-
     const std::string path_;
-    const std::string temporary_;
     std::string& error_;
 };
 

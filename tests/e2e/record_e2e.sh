@@ -196,21 +196,47 @@ for line in open(sys.argv[1]):
 assert seen == {(w, n) for w in range(1, 5) for n in range(40)}, len(seen)
 PY
 
-# Appenders killed at random moments while they copy a large file: whole lines only.
-"$record_append" "$appended" 9 200 50000 || fail "filling the records"
-whole=true
+# Appenders killed at random moments while they write: what the file held before each round
+# stays an exact prefix of it; a line cut by the kill stays a piece of its own, which the
+# next append ends; no whole line is lost, damaged or written twice; appends go on after.
+killed="$work/killed.jsonl"
+"$record_append" "$killed" 9 200 50000 || fail "filling the records"
+prefix_kept=true
 for round in 1 2 3 4 5 6; do
-    "$record_append" "$appended" "1$round" 1000 50000 &
+    cp "$killed" "$work/killed.before"
+    "$record_append" "$killed" "1$round" 1000 50000 &
     pid=$!
     sleep "0.$((RANDOM % 4 + 1))"
     kill -9 "$pid"
     wait "$pid" 2>/dev/null
-    python3 -c '
-import json, sys
-for line in open(sys.argv[1]):
-    json.loads(line)
-' "$appended" || whole=false
+    cmp -s "$work/killed.before" "$killed" --bytes="$(stat -c %s "$work/killed.before")" ||
+        prefix_kept=false
 done
-check "killed appenders: every line whole" $whole
+check "killed appenders: earlier content an exact prefix after each round" $prefix_kept
+check "killed appenders: the next append succeeds" "$record_append" "$killed" 20 1 50000
+check "killed appenders: whole lines in order, each once, cut ones apart" python3 - "$killed" <<'PY'
+import json, sys
+content = open(sys.argv[1], "rb").read()
+assert content.endswith(b"\n"), "the file does not end with a line end"
+numbers = {}  # writer: the numbers of its whole records, in file order
+cut = 0
+for line in content[:-1].split(b"\n"):
+    try:
+        record = json.loads(line)
+    except ValueError:
+        # A piece of the record its killed writer was adding, ended by the next append.
+        assert line.startswith(b'{"writer":1'), line[:40]
+        cut += 1
+        continue
+    assert len(record["pad"]) == 50000, "a whole line with a damaged record"
+    numbers.setdefault(record["writer"], []).append(record["n"])
+assert numbers.pop(9) == list(range(200))
+assert numbers.pop(20) == [0], "the last append is missing"
+assert sorted(numbers) == [10 + r for r in range(1, 7)], sorted(numbers)
+for writer, written in numbers.items():
+    assert written == list(range(len(written))), (writer, "a record lost or twice")
+assert cut <= 6, cut
+print(f"{sum(map(len, numbers.values()))} records of killed writers, {cut} cut by the kill")
+PY
 
 checks_end "records end to end"

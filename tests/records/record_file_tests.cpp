@@ -1,5 +1,6 @@
-// Appending to a records file: old lines kept, new ones whole, nothing left behind, several
-// writers taking turns, and a file that cannot be written reported with the file unchanged.
+// Appending to a records file: old lines kept, new ones whole and added in place, a torn tail
+// ended, several writers taking turns, and a file that cannot be written reported with the
+// file unchanged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 std::string Content(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -50,18 +52,35 @@ TEST_F(RecordFileTest, EachAppendAddsOneWholeLineAndLeavesNoCopyBehind) {
     EXPECT_TRUE(fs::exists(folder_ / "records.jsonl.lock"));
 }
 
-TEST_F(RecordFileTest, ALastLineWithoutItsBreakKeepsTheNewRecordApart) {
-    std::ofstream(file_, std::ios::binary) << "{\"by\":\"hand\"}";
-    ASSERT_TRUE(Append(R"({"n":1})")) << error_;
-    EXPECT_EQ(Content(file_), "{\"by\":\"hand\"}\n{\"n\":1}\n");
+// What a crash or a power cut leaves at the end of the file stays a line of its own, which
+// a reader skips; the new record starts clean.
+TEST_F(RecordFileTest, ATornTailIsEndedBeforeTheNewRecord) {
+    const struct {
+        const char* name;
+        std::string tail;
+    } cases[] = {
+        {"a line without its end", "{\"n\":1}\n{\"n\":2,\"lo"},
+        {"zero bytes after a whole line", "{\"n\":1}\n\0\0\0\0"s},
+        {"a line ending in zero bytes", "{\"n\":1}\n{\"n\0\0"s},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << c.tail;
+        ASSERT_TRUE(Append(R"({"n":3})")) << c.name << ": " << error_;
+        EXPECT_EQ(Content(file_), c.tail + "\n{\"n\":3}\n") << c.name;
+    }
 }
 
-TEST_F(RecordFileTest, ACopyLeftByAWriterThatWasKilledIsNeitherKeptNorAdded) {
+// The file is added to where it is, never copied or replaced: a reader that opened it before
+// reads on into the new line.
+TEST_F(RecordFileTest, AnAppendAddsToTheFileInPlace) {
     ASSERT_TRUE(Append(R"({"n":1})")) << error_;
-    std::ofstream(folder_ / "records.jsonl.tmp", std::ios::binary) << "{\"n\":1}\n{\"half";
+    std::ifstream reader(file_, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(reader, line));
     ASSERT_TRUE(Append(R"({"n":2})")) << error_;
-    EXPECT_EQ(Content(file_), "{\"n\":1}\n{\"n\":2}\n");
-    EXPECT_FALSE(fs::exists(folder_ / "records.jsonl.tmp"));
+    reader.clear();
+    ASSERT_TRUE(std::getline(reader, line));
+    EXPECT_EQ(line, R"({"n":2})");
 }
 
 TEST_F(RecordFileTest, AFileThatCannotBeWrittenIsReportedAndNothingChanges) {
