@@ -85,6 +85,8 @@ std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, Scre
         return FirstThatFits({Joined({last, words}, u8" · "), last, words}, columns);
     };
     switch (slot.phase) {
+        case SlotPhase::Starting:
+            return after(u8"смотрит порт");
         case SlotPhase::Absent:
             return after(u8"нет адаптера");
         case SlotPhase::Busy:

@@ -44,14 +44,24 @@ void Station::Start() {
 }
 
 void Station::Tick() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastScan_ < kScanInterval || !Arming()) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (std::chrono::steady_clock::now() - lastScan_ < kScanInterval) {
+            return;
+        }
+    }
+    if (!Arming()) {
         return;
     }
     RefreshPresentPorts();
     if (plan_.allAdapters) {
         AddNewAdapters();
     }
+}
+
+void Station::PortsChanged() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    lastScan_ = std::chrono::steady_clock::time_point();
 }
 
 void Station::RefreshPresentPorts() {

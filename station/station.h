@@ -44,8 +44,11 @@ public:
 
     // Looks at the ports present and starts the slots.
     void Start();
-    // From the main thread, a few times a second: follows adapters plugged in and pulled out.
+    // From one thread, a few times a second: follows adapters plugged in and pulled out.
     void Tick();
+    // From any thread: the system told of a device plugged in or pulled out; the next Tick
+    // looks at the ports present at once.
+    void PortsChanged();
 
     // Keys of the operator: a slot's key answers its prompt; Enter answers the one slot that
     // is asking. True when a prompt was answered.

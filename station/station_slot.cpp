@@ -113,7 +113,8 @@ bool StationSlot::Resolve() {
     return true;
 }
 
-// Phases that the operator follows are announced once, when they are entered.
+// Phases that the operator follows are announced once, when they are entered: the first one
+// too, since a slot starts in none of them.
 void StationSlot::SetPhase(SlotPhase phase, SlotEvent event) {
     {
         std::lock_guard<std::mutex> hold(mutex_);

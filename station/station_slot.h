@@ -23,6 +23,7 @@
 #include "serial/serial_port.h"
 
 enum class SlotPhase {
+    Starting,  // the slot has not looked at its port yet
     Absent,    // no device stands behind the port: the adapter is not plugged in
     Busy,      // another program holds the port
     Settling,  // the line must be quiet before the next board: the last one may still talk
@@ -49,7 +50,7 @@ struct SlotStatus {
     int number = 0;
     std::string portName;   // the name the port is opened by, as last resolved
     PortIdentity identity;  // as last seen
-    SlotPhase phase = SlotPhase::Absent;
+    SlotPhase phase = SlotPhase::Starting;
     std::string keyPrompt;  // UTF-8, while Asking
     // The run in progress, as its observer reports it (see RunProgressed), and what the
     // line has carried of it.

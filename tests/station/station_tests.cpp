@@ -73,7 +73,10 @@ protected:
             [this](StationSlot& slot, PortHandle port, const std::string&) {
                 return FakeRun(slot, port);
             },
-            [](int, SlotEvent) {});
+            [this](int slot, SlotEvent event) {
+                std::lock_guard<std::mutex> hold(mutex_);
+                events_.push_back({slot, event});
+            });
         station_->Start();
     }
 
@@ -100,6 +103,15 @@ protected:
         return runs_.size();
     }
     SlotPhase Phase(int slot) { return station_->Statuses()[static_cast<size_t>(slot - 1)].phase; }
+    bool Told(int slot, SlotEvent event) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (const auto& told : events_) {
+            if (told.first == slot && told.second == event) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     struct RunSeen {
         int slot;
@@ -111,6 +123,7 @@ protected:
     std::vector<std::unique_ptr<PtyPair>> boards_;
     std::mutex mutex_;
     std::vector<RunSeen> runs_;
+    std::vector<std::pair<int, SlotEvent>> events_;
     bool askOperator_ = false;
     // Called at the end of each run, on the slot's thread.
     std::function<void()> onRun_;
@@ -227,6 +240,15 @@ TEST_F(StationTest, StopWhileWaitingEndsEverySlotSoon) {
         WaitUntil([&] { return Phase(1) == SlotPhase::Waiting && Phase(2) == SlotPhase::Absent; }));
     station_->StopArming();
     EXPECT_TRUE(WaitUntil([&] { return station_->Ended(); }, 2s));
+}
+
+// A slot's first state is told like every later one: a front end that shows only what it is
+// told learns that a slot has no adapter from the start.
+TEST_F(StationTest, EverySlotTellsItsFirstState) {
+    PlugIn("bench1");
+    StartStation({"bench1", "bench2"});  // bench2: no adapter
+    EXPECT_TRUE(
+        WaitUntil([&] { return Told(1, SlotEvent::Waiting) && Told(2, SlotEvent::Absent); }));
 }
 
 }  // namespace
