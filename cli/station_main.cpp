@@ -17,7 +17,7 @@
 #include "records/record_writer.h"
 #include "repairveld_version.h"
 #include "serial/port_identity.h"
-#include "serial/port_identity_text.h"
+#include "station/station_plan.h"
 #include "station/station_run.h"
 
 namespace {
@@ -82,55 +82,15 @@ private:
     std::string recordError_;
 };
 
-// An adapter's identity that stands for several ports present cannot name one slot; one that
-// stands for none may be plugged in later.
-bool CheckPlace(const std::string& text, const PortSelector& place,
-                const std::vector<PortIdentity>& present, std::string& error) {
-    if (place.kind == PortSelector::Kind::Name) {
-        return true;
-    }
-    const std::vector<PortIdentity> matches = MatchingPorts(place, present);
-    if (matches.size() > 1) {
-        error = std::to_string(matches.size()) + " serial ports match " + text +
-                "; name one by its serial number, location or name:\n" + PortListText(matches);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool PlanStation(const CommandLine& line, StationPlan& plan, std::string& error) {
-    const std::vector<PortIdentity> present = ListPresentPorts();
-    for (const char* text : line.ports) {
-        PortSelector place;
-        if (!ParsePortSelector(text, place, error) || !CheckPlace(text, place, present, error)) {
-            return false;
-        }
-        for (const PortSelector& other : plan.places) {
-            if (other.kind == place.kind && other.name == place.name &&
-                other.location == place.location && other.vendorId == place.vendorId &&
-                other.productId == place.productId && other.serialNumber == place.serialNumber) {
-                error = std::string("the port ") + text + " is given twice";
-                return false;
-            }
-        }
-        plan.places.push_back(place);
-    }
-    plan.allAdapters = line.allAdapters;
-    if (line.match != nullptr) {
-        PortSelector match;
-        if (!ParsePortSelector(line.match, match, error)) {
-            return false;
-        }
-        if (match.kind != PortSelector::Kind::Usb) {
-            error = std::string("--match takes usb:VID:PID, not '") + line.match + "'";
-            return false;
-        }
-        plan.match = match;
-    }
-    plan.boards = line.boards;
-    return true;
+    StationRequest request;
+    request.ports.assign(line.ports.begin(), line.ports.end());
+    request.allAdapters = line.allAdapters;
+    request.match = line.match != nullptr ? line.match : "";
+    request.boards = line.boards;
+    return MakeStationPlan(request, plan, error);
 }
 
 int RunStation(const CommandLine& line, const StationPlan& plan, const std::string& folder) {
