@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// The program's name in its records.
+constexpr char kProgramName[] = "repairveld";
+
 struct CommandLine {
     enum class Action { Repair, Station, List, Help, Version };
     Action action = Action::Repair;

@@ -13,7 +13,7 @@
 #include "console/console_printer.h"
 #include "console/console_text.h"
 #include "console/enter_prompt.h"
-#include "console/periodic_ticker.h"
+#include "station/periodic_ticker.h"
 #include "console/progress_display.h"
 #include "flash/module_path.h"
 #include "flash/repair_image.h"
@@ -64,6 +64,7 @@ RunStart DescribeRun(const CommandLine& line, const std::string& folder) {
     RunStart start;
     start.wallTime = std::chrono::system_clock::now();
     start.time = std::chrono::steady_clock::now();
+    start.program = kProgramName;
     start.toolVersion = kToolVersion;
     start.hostName = HostName();
     if (line.port != nullptr) {

@@ -106,6 +106,7 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
     setup.exeFolder = folder;
     setup.imagePath = line.image != nullptr ? std::string(line.image) : folder + kImageFileName;
     setup.answerAtOnce = line.yes;
+    setup.program = kProgramName;
     setup.toolVersion = REPAIRVELD_VERSION_TEXT;
     setup.hostName = HostName();
     StationRuns runs(setup, front);

@@ -18,6 +18,7 @@ using WallTime = std::chrono::system_clock::time_point;
 struct RunStart {
     WallTime wallTime;
     SteadyTime time;
+    std::string program;  // the program that ran it: "repairveld", "RepairVELDBench"...
     std::string toolVersion;
     std::string hostName;
     std::string portName;

@@ -64,6 +64,9 @@ void RunRecorder::RunEnded(const RunEnd& end) {
     Json record;
     record["format"] = kRecordFormat;
     record["tool_version"] = start_.toolVersion;
+    if (!start_.program.empty()) {
+        record["program"] = start_.program;
+    }
     if (slot_ > 0) {
         record["slot"] = slot_;
     }

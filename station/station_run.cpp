@@ -54,6 +54,7 @@ SlotOutcome StationRuns::Run(StationSlot& slot, PortHandle port, const std::stri
     RunStart start;
     start.wallTime = std::chrono::system_clock::now();
     start.time = std::chrono::steady_clock::now();
+    start.program = setup_.program;
     start.toolVersion = setup_.toolVersion;
     start.hostName = setup_.hostName;
     start.portName = portName;

@@ -12,6 +12,7 @@ struct StationRunSetup {
     std::string exeFolder;  // the run's folder, with its trailing separator
     std::string imagePath;  // the image every run loads
     bool answerAtOnce = false;
+    std::string program;
     std::string toolVersion;
     std::string hostName;
 };

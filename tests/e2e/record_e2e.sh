@@ -89,7 +89,7 @@ run_repair --image "$work/image_repair.bin" --record "$work/records.jsonl"
 check "repair: exit status 0" [ "$run_status" -eq 0 ]
 check_json "repair: one record with its fields" \
     'len(records) == 1' \
-    'list(records[0]) == ["format", "tool_version", "start", "end", "duration_seconds", "host", "port", "image", "outcome", "failure", "adapter_gone", "bytes_sent", "log"]' \
+    'list(records[0]) == ["format", "tool_version", "program", "start", "end", "duration_seconds", "host", "port", "image", "outcome", "failure", "adapter_gone", "bytes_sent", "log"]' \
     'records[0]["format"] == 1 and records[0]["outcome"] == "repaired" and records[0]["failure"] is None' \
     'iso.match(records[0]["start"]) and iso.match(records[0]["end"]) and records[0]["start"] <= records[0]["end"]' \
     '0 < records[0]["duration_seconds"] < 60' \

@@ -13,6 +13,7 @@ RunStart CompleteStart() {
     RunStart start;
     // 2024-02-29T13:05:09.042Z
     start.wallTime = WallTime(milliseconds(1709211909042));
+    start.program = "repairveld";
     start.toolVersion = "1.0.0.1";
     start.hostName = "bench-3";
     start.portName = "/dev/ttyUSB0";
@@ -56,11 +57,12 @@ TEST(RunRecord, ACompleteRunInItsFieldsAndOrder) {
         keys.push_back(item.key());
     }
     EXPECT_EQ(keys,
-              (std::vector<std::string>{"format", "tool_version", "start", "end",
+              (std::vector<std::string>{"format", "tool_version", "program", "start", "end",
                                         "duration_seconds", "host", "port", "image", "outcome",
                                         "failure", "adapter_gone", "bytes_sent", "log"}));
     EXPECT_EQ(record["format"], 1);
     EXPECT_EQ(record["tool_version"], "1.0.0.1");
+    EXPECT_EQ(record["program"], "repairveld");
     EXPECT_EQ(record["start"], "2024-02-29T13:05:09.042Z");
     EXPECT_EQ(record["end"], "2024-02-29T13:06:41.387Z");
     EXPECT_DOUBLE_EQ(record["duration_seconds"].get<double>(), 92.345);

@@ -1,4 +1,4 @@
-#include "console/periodic_ticker.h"
+#include "station/periodic_ticker.h"
 
 #include <utility>
 

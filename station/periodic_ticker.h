@@ -1,5 +1,6 @@
 // Calls a function at a steady pace on a thread of its own, from construction until
-// destruction: the status line moves on while the run waits on its worker.
+// destruction: a station's ports are looked at while its front end draws, and the status
+// line moves on while a run waits on its worker.
 #pragma once
 
 #include <chrono>
