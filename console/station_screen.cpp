@@ -7,7 +7,8 @@
 
 #include "console/status_line.h"
 #include "console/text_fit.h"
-#include "observe/progress_tracker.h"
+#include "observe/duration_text.h"
+#include "station/slot_progress.h"
 
 namespace {
 
@@ -52,18 +53,16 @@ ScreenTone OutcomeTone(const SlotOutcome& outcome) {
 // The run in progress: the stage in words, the bar in the columns that are left, percent,
 // the line's rate and the time left; the richest form that fits.
 std::string Running(const SlotStatus& slot, SteadyTime now, int columns) {
-    LineRateMeter line = slot.line;
-    line.Update(now, slot.progress.bytesSent);
-    const int64_t total = slot.progress.bytesTotal;
-    const int64_t carried = std::min<int64_t>(line.CarriedBytes(), total > 0 ? total : INT64_MAX);
-    const std::string stage =
-        StageWords(StageCarried(slot.image, slot.progress.stage, line.CarriedBytes()));
+    const SlotProgress progress = ProgressAt(slot, now);
+    const int64_t carried = progress.carried;
+    const int64_t total = progress.total;
+    const std::string stage = StageWords(progress.stage);
     char percent[8];
     std::snprintf(percent, sizeof(percent), "%3d%%", Percent(carried, total));
-    const double rate = line.RecentRate();
+    const double rate = progress.rate;
     const std::string rateText =
         rate > 0 ? std::to_string(std::llround(rate)) + u8" Б/с" : std::string(u8"— Б/с");
-    const std::string left = total > 0 ? Duration(line.SecondsLeft(total)) : std::string();
+    const std::string left = total > 0 ? Duration(progress.secondsLeft) : std::string();
 
     std::vector<std::string> forms;
     const std::string rest = Joined({percent, rateText, left}, " ");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/text_fit.h"
+#include "observe/duration_text.h"
 
 namespace {
 

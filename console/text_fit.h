@@ -1,5 +1,5 @@
 // Lines of text fitted to a terminal's width: UTF-8 texts in which every character takes one
-// column, padded, cut, or given in the richest of several forms that fits; durations and
+// column, padded, cut, or given in the richest of several forms that fits; percentages and
 // bars as the status line and the station's screen show them.
 #pragma once
 
@@ -18,8 +18,6 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
 // The first of the forms that fits, else the last one cut.
 std::string FirstThatFits(const std::vector<std::string>& forms, int columns);
 
-// m:ss, or h:mm:ss from an hour on.
-std::string Duration(double seconds);
 // Whole percent of total, at most 100; 0 when total is not known.
 int Percent(int64_t bytes, int64_t total);
 // [####....] of `cells` cells between the brackets.
