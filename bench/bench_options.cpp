@@ -41,7 +41,19 @@ std::string OptionName(const std::string& argument) {
     return Lower(argument.substr(start));
 }
 
-std::vector<std::string> CommaList(const std::string& text) {
+bool ParseBoards(const std::string& text, int& boards) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 1 || value > kMostBoards) {
+        return false;
+    }
+    boards = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitPortList(const std::string& text) {
     std::vector<std::string> items;
     size_t begin = 0;
     for (;;) {
@@ -56,18 +68,6 @@ std::vector<std::string> CommaList(const std::string& text) {
         begin = comma + 1;
     }
 }
-
-bool ParseBoards(const std::string& text, int& boards) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 1 || value > kMostBoards) {
-        return false;
-    }
-    boards = static_cast<int>(value);
-    return true;
-}
-
-}  // namespace
 
 bool ParseBenchOptions(const std::vector<std::string>& arguments, BenchOptions& options,
                        std::string& error) {
@@ -99,7 +99,7 @@ bool ParseBenchOptions(const std::vector<std::string>& arguments, BenchOptions& 
         }
         const std::string& value = arguments[++i];
         if (name == "ports") {
-            const std::vector<std::string> ports = CommaList(value);
+            const std::vector<std::string> ports = SplitPortList(value);
             if (ports.empty()) {
                 error = u8"/ports: нужен хотя бы один порт, например COM3,COM4.";
                 return false;

@@ -24,5 +24,8 @@ struct BenchOptions {
 bool ParseBenchOptions(const std::vector<std::string>& arguments, BenchOptions& options,
                        std::string& error);
 
+// The ports of "COM3,COM4": the texts between the commas, empty ones left out.
+std::vector<std::string> SplitPortList(const std::string& text);
+
 // What /? shows, UTF-8.
 extern const char kBenchUsage[];

@@ -18,6 +18,7 @@ ALLOWED = {
     "winframe": set(),
     "ui": {"winframe", "flash", "serial"},
     "app": {"ui", "winframe", "flash", "serial"},
+    "bench": {"winframe", "station", "records", "observe", "flash", "serial"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

@@ -5,7 +5,10 @@ pixels in 32-bit colour, the 256-pixel one stored as PNG.
 
 Standard library only. The output is the same for every run, so that builds are repeatable.
 
-Usage: make_app_icon.py OUTPUT.ico
+The bench window's icon (--bench) is the same chip in green, so that the two programs are told
+apart on the taskbar.
+
+Usage: make_app_icon.py [--bench] OUTPUT.ico
 """
 
 import struct
@@ -214,10 +217,19 @@ def icon_file():
     return directory + b"".join(images)
 
 
+BENCH_BODY = (28, 88, 58)
+BENCH_BODY_EDGE = (72, 150, 104)
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_app_icon.py OUTPUT.ico")
-    with open(sys.argv[1], "wb") as output:
+    global BODY, BODY_EDGE
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--bench"]:
+        BODY, BODY_EDGE = BENCH_BODY, BENCH_BODY_EDGE
+        arguments = arguments[1:]
+    if len(arguments) != 1:
+        sys.exit("usage: make_app_icon.py [--bench] OUTPUT.ico")
+    with open(arguments[0], "wb") as output:
         output.write(icon_file())
 
 

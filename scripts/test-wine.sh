@@ -10,15 +10,22 @@
 #     after the line goes, with the run's own texts, and tells the adapter was disconnected;
 #  5. a long day: repairs one after the other in one window session, the program's handles
 #     and GDI and USER objects counted after each and checked to stay flat
-#     (scripts/wine-long-day.sh runs a longer one).
+#     (scripts/wine-long-day.sh runs a longer one);
+#  6. the bench window, RepairVELDBench.exe, with four boards at once, driven by uidriver
+#     (two complete, one silent, one pulled out and plugged in again with a wrong byte), its
+#     rows, totals, a row's log and its records checked;
+#  7. a long day in the bench window, its objects counted after each board.
 #   scripts/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
 # win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
 # 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
 # to build/<win64|win32> and build/linux; each is configured with its preset when it is not
 # yet, and brought up to date. Screenshots of a run and of the About box go to
-# WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png. REPAIRVELD_WINE_PARTS picks the
-# parts: any of "suites", "end-to-end", "command-line", "pulled-cable" and "long-day" (all by
-# default); REPAIRVELD_LONG_DAY_REPAIRS the repairs of the long day (default 5).
+# WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png, of the bench to
+# WIN_BUILD_DIR/bench-asking.png, bench-running.png, bench-end.png and bench-log.png. REPAIRVELD_WINE_PARTS picks the
+# parts: any of "suites", "end-to-end", "command-line", "pulled-cable", "long-day", "bench",
+# "bench-144" (the same at 144 dpi, pictures named bench-*-144dpi.png) and "bench-day" (all
+# by default); REPAIRVELD_LONG_DAY_REPAIRS the repairs of each long day
+# (default 5).
 # Debian packages: wine wine64 xvfb socat imagemagick, debootstrap for win32, and the build's
 # own.
 set -u
@@ -47,6 +54,8 @@ silent_prompt=6
 
 background_pids=()
 failures=()
+# Added to the names of the pictures taken (a resolution of their own).
+picture_suffix=""
 
 cleanup() {
     local pid
@@ -119,16 +128,19 @@ start_pty_pair() {
     wait_for_paths 10 "$a" "$b"
 }
 
-# The driver marks a moment with NAME.ready in the snapshot folder; the screen is taken
+# The driver marks a moment with NAME.ready in the snapshot folder; the screen is taken, or
+# for a NAME with an action of its own (ACTION_FUNCTION NAME succeeds) that is done instead,
 # and NAME.ready becomes NAME.done.
 serve_snapshots() {
-    local folder=$1 ready name
+    local folder=$1 action=${2:-} ready name
     while :; do
         for ready in "$folder"/*.ready; do
             [ -e "$ready" ] || continue
             name=$(basename "$ready" .ready)
-            import -window root -display "$DISPLAY" "$win_build/$name.png" \
-                2>>"$work/import.log" || true
+            if [ -z "$action" ] || ! "$action" "$name"; then
+                import -window root -display "$DISPLAY" -crop "$WINE_DESKTOP_SIZE+0+0" \
+                    "$win_build/$name$picture_suffix.png" 2>>"$work/import.log" || true
+            fi
             mv "$ready" "$folder/$name.done"
         done
         sleep 0.2
@@ -302,6 +314,157 @@ run_long_day() {
         { fail "boardsim (a long day's boards) ended with $exit_status"; tail "$work/long-day-board.err"; }
 }
 
+# The bench window's boards on COM21 to COM24, as the driver asks for them: the fourth
+# adapter first sits quietly (a board that sends nothing for ten minutes), then is pulled out
+# and plugged in again with a board that sends a wrong byte.
+# Each board's process id and, once it has ended, its exit status are kept in files: the
+# driver's requests are served in a shell of their own.
+bench_board() {
+    local number=$1 base=$work/bench/board$1
+    shift
+    rm -f "$base.status"
+    (
+        "$linux_build/tools/boardsim/boardsim" --link "$base" --open-timeout 600 --timeout 60 \
+            --key-timeout 300 --paced "$@" >"$base.out" 2>"$base.err" &
+        echo $! >"$base.pid"
+        wait $!
+        echo $? >"$base.status"
+    ) &
+    background_pids+=($!)
+}
+
+# Waits up to `seconds` for bench board NUMBER's exit status; board_status is then it, or
+# "running".
+bench_board_status() {
+    local base=$work/bench/board$1 tries=$(($2 * 10))
+    while [ ! -s "$base.status" ] && [ $tries -gt 0 ]; do
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+    board_status=$(cat "$base.status" 2>/dev/null || echo running)
+}
+
+bench_point() {
+    case $1 in
+    pull-4)
+        kill "$(cat "$work/bench/board4.pid")" 2>/dev/null
+        bench_board_status 4 10
+        wait_for_gone "$work/bench/board4"
+        ;;
+    plug-4) bench_board 4 --wrong-byte-at 4 ;;
+    *) return 1 ;;
+    esac
+}
+
+# Waits up to 10 s for a path to be gone.
+wait_for_gone() {
+    local tries=100
+    while [ -e "$1" ] && [ $tries -gt 0 ]; do
+        tries=$((tries - 1))
+        sleep 0.1
+    done
+}
+
+# RepairVELDBench.exe with four boards at once, driven by uidriver: two complete boards, a
+# silent one, and an adapter pulled out and plugged in again with a board that sends a wrong
+# byte; prompts answered by a row's key, its button and Enter; the rows, the totals, a row's
+# log, the records file and the boards' verdicts checked. Screenshots while three rows ask,
+# in the middle of the runs, at the end and of a row's log: WIN_BUILD_DIR/bench-*.png.
+run_bench() {
+    local dpi=$1
+    say "Bench window: RepairVELDBench.exe of $build with four boards at $dpi dpi, driven by uidriver"
+    local folder=$work/bench board status
+    rm -rf "$folder"
+    mkdir -p "$folder/snapshots"
+    picture_suffix=$([ "$dpi" = 96 ] || echo "-${dpi}dpi")
+    rm -f "$win_build"/bench-*"$picture_suffix".png
+    if [ "$dpi" != 96 ]; then
+        # A large resolution takes a large screen.
+        wine_use_virtual_desktop 1600x1200
+        wine_set_dpi "$dpi"
+        wine_restart_server
+    fi
+    cp "$win_build/bench/RepairVELDBench.exe" "$win_build/tests/uidriver/uidriver.exe" \
+        "$folder/" || { fail "RepairVELDBench.exe or uidriver.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 19 \
+        "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    bench_board 1
+    bench_board 2
+    bench_board 3 --silent-at "$silent_prompt"
+    bench_board 4 --start-delay 600000
+    wait_for_paths 10 "$folder/board4.pid" || { fail "the bench's boards did not start"; return; }
+    wait_for_paths 10 "$folder/board1" "$folder/board2" "$folder/board3" "$folder/board4" ||
+        { fail "the bench's pseudo-terminals did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board1" "COM22=$folder/board2" "COM23=$folder/board3" \
+        "COM24=$folder/board4"
+    serve_snapshots "$folder/snapshots" bench_point &
+    local server_pid=$!
+    background_pids+=($server_pid)
+    status=0
+    wine_exec_within $((600 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" \
+        --bench '\\.\COM21,\\.\COM22,\\.\COM23,\\.\COM24' \
+        --records "$(wine_windows_path "$folder/records.jsonl")" \
+        --snapshot-dir "$(wine_windows_path "$folder/snapshots")" >"$folder/driver.txt" || status=$?
+    kill "$server_pid" 2>/dev/null
+    grep -v '^ok ' "$folder/driver.txt"
+    [ "$status" = 0 ] || fail "uidriver, the bench window with four boards"
+    for board in 1:0 2:0 3:3 4:3; do
+        bench_board_status "${board%%:*}" 30
+        [ "$board_status" = "${board#*:}" ] ||
+            fail "boardsim (bench board ${board%%:*}) ended with $board_status, not ${board#*:}"
+    done
+    python3 - "$folder/records.jsonl" <<'PY' || fail "the bench's records file"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+got = sorted((r["slot"], r["outcome"], r["failure"], r["program"]) for r in records)
+want = [(1, "repaired", None, "RepairVELDBench"), (2, "repaired", None, "RepairVELDBench"),
+        (3, "failed", "Timeout error", "RepairVELDBench"),
+        (4, "failed", "Error BootID receive = '?'", "RepairVELDBench")]
+if got != want:
+    sys.exit("records: %r, expected %r" % (got, want))
+PY
+    for picture in bench-asking bench-running bench-end bench-log; do
+        [ -s "$win_build/$picture$picture_suffix.png" ] || fail "no $picture$picture_suffix.png"
+    done
+    picture_suffix=""
+    if [ "$dpi" != 96 ]; then
+        wine_use_virtual_desktop
+        wine_set_dpi 96
+        wine_restart_server
+    fi
+}
+
+# A long day in one bench window: REPAIRVELD_LONG_DAY_REPAIRS boards (default 5) on one port,
+# each on an adapter plugged in again, every second one failing, the key prompts answered at
+# once (/yes); uidriver counts the program's handles and GDI and USER objects after each run.
+run_bench_long_day() {
+    local repairs=${REPAIRVELD_LONG_DAY_REPAIRS:-5} folder=$work/bench-day board_pid status
+    say "Bench long day: $repairs boards in one bench window of $build, driven by uidriver"
+    mkdir -p "$folder"
+    cp "$win_build/bench/RepairVELDBench.exe" "$win_build/tests/uidriver/uidriver.exe" \
+        "$folder/" || { fail "RepairVELDBench.exe or uidriver.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 23 \
+        "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    start_board "$folder/board" bench-day-board --boards "$repairs" --replug --swap-time 500 \
+        --fault-every 2 --wrong-byte-at 6
+    board_pid=$last_board_pid
+    wait_for_paths 10 "$folder/board" || { fail "the board's pseudo-terminal did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board"
+    status=0
+    wine_exec_within $(((120 + 30 * repairs) * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" --bench '\\.\COM21' \
+        --records "$(wine_windows_path "$folder/records.jsonl")" --long-day "$repairs" \
+        --failing-every 2 >"$folder/driver.txt" || status=$?
+    grep -v '^ok ' "$folder/driver.txt"
+    [ "$status" = 0 ] || fail "uidriver, a long day of $repairs boards in the bench window"
+    wait_for_exit "$board_pid" 30
+    [ "$exit_status" = 0 ] ||
+        { fail "boardsim (the bench's long day) ended with $exit_status"; tail "$work/bench-day-board.err"; }
+    [ "$(wc -l <"$folder/records.jsonl")" = "$repairs" ] ||
+        fail "the bench's long day: $(wc -l <"$folder/records.jsonl") records, not $repairs"
+}
+
 run_end_to_end() {
     say "End to end: RepairVELDLoader.exe of $build under Wine, driven by uidriver"
     local app_dir=$work/app
@@ -367,12 +530,15 @@ wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
 # A server of this prefix started elsewhere would see the real /dev: begin with a new one.
 wine_restart_server
 
-parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day}
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day bench bench-144 bench-day}
 case " $parts " in *" suites "*) run_suites ;; esac
 case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
 case " $parts " in *" command-line "*) run_command_line ;; esac
 case " $parts " in *" pulled-cable "*) run_pulled_cable ;; esac
 case " $parts " in *" long-day "*) run_long_day ;; esac
+case " $parts " in *" bench "*) run_bench 96 ;; esac
+case " $parts " in *" bench-144 "*) run_bench 144 ;; esac
+case " $parts " in *" bench-day "*) run_bench_long_day ;; esac
 
 if [ ${#failures[@]} -eq 0 ]; then
     say "All Wine tests of $build passed"

@@ -13,7 +13,9 @@
 #   wine_env_setup BUILD_DIR [FOLDER...]      exports the Wine variables, creates the prefix;
 #                                             the root also sees the folders
 #   wine_start_xvfb                           starts Xvfb on a free display unless DISPLAY is set
-#   wine_use_virtual_desktop                  windows in a desktop window with Wine's frames
+#   wine_use_virtual_desktop [WIDTHxHEIGHT]   windows in a desktop window with Wine's frames
+#                                             (1024x768 unless given; WINE_DESKTOP_SIZE)
+#   wine_set_dpi DPI                          the screen's resolution for programs started next
 #   wine_restart_server                       a new, lasting server for the prefix
 #   wine_map_com_ports COMn=PATH ...          the complete COM map of the prefix, then restart
 #   wine_exec PROGRAM [ARGUMENTS...]          runs a program under the build's Wine
@@ -170,12 +172,21 @@ wine_env_setup() {
 }
 
 # Windows open inside one desktop window that Wine draws itself, with frames and captions
-# (Xvfb has no window manager to draw them). Programs without windows do not notice.
+# (Xvfb has no window manager to draw them), at the top left of the X screen. Programs
+# without windows do not notice.
+WINE_DESKTOP_SIZE=1024x768
 wine_use_virtual_desktop() {
+    WINE_DESKTOP_SIZE=${1:-1024x768}
     wine_exec_within 120 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
         >/dev/null &&
         wine_exec_within 120 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
-            /d 1024x768 /f >/dev/null
+            /d "$WINE_DESKTOP_SIZE" /f >/dev/null
+}
+
+# Dialog units and fonts follow the resolution: 96 is the usual one, 144 a large one.
+wine_set_dpi() {
+    wine_exec_within 120 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "$1" /f >/dev/null
 }
 
 wine_start_xvfb() {
@@ -183,7 +194,8 @@ wine_start_xvfb() {
     command -v Xvfb >/dev/null || wine_env_die "no Xvfb (Debian package xvfb)"
     local number_file
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    # Room for a large virtual desktop; pictures are cut to the desktop's size.
+    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     WINE_ENV_XVFB_PID=$!
     local tries=0
     while [ ! -s "$number_file" ]; do

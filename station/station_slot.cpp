@@ -76,7 +76,15 @@ void StationSlot::Loop() {
             settleFirst = settleFirst && !PauseWatchingPresence(times_.busyRetry);
             continue;
         }
-        ConfigureComPort(port);
+        if (!ConfigureComPort(port)) {
+            // A name whose device refuses the line's settings has no adapter behind it: Wine
+            // opens the names of its COM map whether or not their devices are there.
+            ClosePort(port);
+            SetPhase(SlotPhase::Absent, SlotEvent::Absent);
+            settleFirst = false;
+            PauseUnlessStopped(times_.absentRetry);
+            continue;
+        }
         LineWatch watch = LineWatch::Seen;
         if (settleFirst) {
             SetPhase(SlotPhase::Settling);

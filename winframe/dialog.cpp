@@ -54,6 +54,25 @@ INT_PTR CDialog::DoModal() {
                            reinterpret_cast<LPARAM>(this));
 }
 
+bool CDialog::Create() {
+    m_bModeless = true;
+    return CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nIDTemplate),
+                              m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr,
+                              &CDialog::DialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+bool CDialog::PreTranslateMessage(MSG* message) {
+    return m_hWnd != nullptr && IsDialogMessageW(m_hWnd, message);
+}
+
+void CDialog::EndDialog(int nResult) {
+    if (m_bModeless) {
+        DestroyWindow(m_hWnd);
+        return;
+    }
+    ::EndDialog(m_hWnd, nResult);
+}
+
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     CDataExchange dx(this, bSaveAndValidate);
     DoDataExchange(&dx);
@@ -100,6 +119,9 @@ bool CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
         case WM_NCDESTROY:
             if (AfxGetApp() != nullptr && AfxGetApp()->m_pMainWnd == this) {
                 AfxGetApp()->m_pMainWnd = nullptr;
+                if (m_bModeless) {
+                    PostQuitMessage(0);
+                }
             }
             m_hWnd = nullptr;
             return false;

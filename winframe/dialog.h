@@ -1,6 +1,7 @@
-// Modal dialogs from dialog resources: CDialog runs one modally, binds control members to
+// Dialogs from dialog resources: CDialog runs one modally, or creates one modeless as a
+// program's main window under the application's message loop; binds control members to
 // their controls by id (DoDataExchange with DDX_Control) and routes the dialog's messages to
-// virtual handlers. The window is a Unicode window (DialogBoxParamW).
+// virtual handlers. The window is a Unicode window (DialogBoxParamW, CreateDialogParamW).
 #pragma once
 
 #include <windows.h>
@@ -30,8 +31,13 @@ public:
     // EndDialog, or -1 when the window cannot be created. The owner (the parent given at
     // construction, else the application's main window) is disabled meanwhile.
     INT_PTR DoModal();
+    // Creates the window modeless; false when it cannot be created. EndDialog then destroys
+    // it, and when it was the application's main window the application's loop ends.
+    bool Create();
+    // Keyboard navigation between the dialog's controls.
+    bool PreTranslateMessage(MSG* message) override;
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-    void EndDialog(int nResult) { ::EndDialog(m_hWnd, nResult); }
+    void EndDialog(int nResult);
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX);
@@ -53,6 +59,7 @@ private:
 
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
+    bool m_bModeless = false;
 };
 
 // The class library's extended dialog; nothing beyond CDialog is used.

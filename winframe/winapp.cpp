@@ -48,6 +48,18 @@ BOOL CWinApp::InitInstance() {
     return TRUE;
 }
 
+int CWinApp::Run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (m_pMainWnd != nullptr && m_pMainWnd->PreTranslateMessage(&message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return ExitInstance();
+}
+
 CWinApp* AfxGetApp() {
     return theApplication;
 }

@@ -1,6 +1,7 @@
 // The application object: one static object of a class derived from CWinApp. The entry
-// point (winmain.cpp) finds it and calls its InitInstance, in which the program does all its
-// work; there is no message loop of the application's own.
+// point (winmain.cpp) finds it and calls its InitInstance. A program that does all its work
+// there (a modal dialog) returns FALSE and ends with ExitInstance's code; one that created a
+// modeless main window returns TRUE, and Run's message loop serves it until it is destroyed.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,11 @@ public:
     CWinApp& operator=(const CWinApp&) = delete;
 
     virtual BOOL InitInstance();
+    // The message loop: each message goes to the main window's PreTranslateMessage first.
+    // Ends when the main window is destroyed, with ExitInstance's code.
+    virtual int Run();
+    // The program's exit code.
+    virtual int ExitInstance() { return 0; }
 
     // The owner of the application's message boxes while it exists; cleared when its window
     // is destroyed.

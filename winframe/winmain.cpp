@@ -1,6 +1,5 @@
-// The program's entry point. The whole program runs inside the application object's
-// InitInstance (a modal dialog); a TRUE result would ask for an application message loop,
-// which no window of this program needs, so both results end the program.
+// The program's entry point: the application object's InitInstance, then its message loop
+// when it asks for one (a modeless main window), else its exit code.
 #include "winframe/winapp.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -8,6 +7,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (app == nullptr) {
         return 1;
     }
-    app->InitInstance();
-    return 0;
+    return app->InitInstance() ? app->Run() : app->ExitInstance();
 }

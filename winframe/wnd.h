@@ -21,10 +21,16 @@ public:
     BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
     HMENU GetSystemMenu(BOOL bRevert) const { return ::GetSystemMenu(m_hWnd, bRevert); }
     void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+    BOOL SetWindowText(const wchar_t* text) { return ::SetWindowTextW(m_hWnd, text); }
+    BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
     HICON SetIcon(HICON hIcon, BOOL bBigIcon) {
         return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL,
                                                    reinterpret_cast<LPARAM>(hIcon)));
     }
+
+    // A message of the window's thread before it is dispatched; true when it was handled
+    // here (the application's message loop asks its main window).
+    virtual bool PreTranslateMessage(MSG* /*message*/) { return false; }
 
     HWND m_hWnd = nullptr;
 };

@@ -6,11 +6,14 @@ AppProcess::~AppProcess() {
     Terminate();
 }
 
-bool AppProcess::Start(const std::wstring& exe_path) {
+bool AppProcess::Start(const std::wstring& exe_path, const std::vector<std::wstring>& arguments) {
     const size_t name_start = exe_path.find_last_of(L"\\/");
     const std::wstring folder =
         name_start == std::wstring::npos ? std::wstring(L".") : exe_path.substr(0, name_start);
     std::wstring command_line = L"\"" + exe_path + L"\"";
+    for (const std::wstring& argument : arguments) {
+        command_line += L" \"" + argument + L"\"";
+    }
     std::vector<wchar_t> writable(command_line.begin(), command_line.end());
     writable.push_back(L'\0');
     STARTUPINFOW startup = {};
@@ -26,6 +29,12 @@ bool AppProcess::Running() const {
 bool AppProcess::WaitForExit(DWORD timeout_ms) const {
     return info_.hProcess != nullptr &&
            WaitForSingleObject(info_.hProcess, timeout_ms) == WAIT_OBJECT_0;
+}
+
+DWORD AppProcess::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
 }
 
 void AppProcess::Terminate() {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class AppProcess {
 public:
@@ -13,8 +14,11 @@ public:
     AppProcess& operator=(const AppProcess&) = delete;
     ~AppProcess();
 
-    // Starts the program in its own folder; false when it cannot be started.
-    bool Start(const std::wstring& exe_path);
+    // Starts the program in its own folder, with the arguments (each quoted); false when it
+    // cannot be started.
+    bool Start(const std::wstring& exe_path, const std::vector<std::wstring>& arguments = {});
+    // The exit code, once the process has ended.
+    DWORD ExitCode() const;
     bool Running() const;
     DWORD Id() const { return info_.dwProcessId; }
     // True when the process has ended within the time-out.

@@ -103,16 +103,18 @@ void CheckFlat(const std::vector<DayRow>& rows, ObjectCount ProcessCounts::*whic
 
 }  // namespace
 
-bool PlayLongDay(OperatorSession& session, const DriverOptions& options, OperatorReport& report) {
-    ProcessCounter counter(session.ProgramId());
+bool PlayLongDay(DWORD process_id, int repairs, int failing_every,
+                 const std::function<bool(int number, bool fails)>& repair_in_turn,
+                 OperatorReport& report) {
+    ProcessCounter counter(process_id);
     if (!report.Check(counter.Opened(), L"the program can be queried for its counts")) {
         return false;
     }
     std::vector<DayRow> rows;
     rows.push_back({0, "", SettledCounts(counter)});
-    for (int repair = 1; repair <= options.long_day_repairs; ++repair) {
-        const bool fails = options.failing_every > 0 && repair % options.failing_every == 0;
-        if (!session.RepairInTurn(repair, fails)) {
+    for (int repair = 1; repair <= repairs; ++repair) {
+        const bool fails = failing_every > 0 && repair % failing_every == 0;
+        if (!repair_in_turn(repair, fails)) {
             PrintTable(rows, counter.Sources());
             return false;
         }

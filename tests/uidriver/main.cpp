@@ -4,12 +4,17 @@
 //   uidriver --app PATH --board-port NAME --sizes S1,S2,S3 --timed-repair SECONDS
 //   uidriver --app PATH --board-port NAME --long-day N [--failing-every K]
 //   uidriver --app PATH --start-and-close
+//   uidriver --app BENCH --bench PORTS --records FILE [--snapshot-dir DIR]
+//   uidriver --app BENCH --bench PORTS --records FILE --long-day N [--failing-every K]
 // The second form only times one repair on the board's port, for measurements, and gives up
 // after SECONDS. The third plays N repairs in one session against a port on which the boards
 // come one after the other, every K-th failing after the key prompt, and checks that the
 // program's handles and GDI and USER objects stay flat. The fourth only opens the window and
-// closes it with Escape. Exit status 0 when every check passed, 1 when one failed, 2 on bad
-// usage.
+// closes it with Escape. The fifth plays the bench window, RepairVELDBench.exe, on four
+// ports (two complete boards, a silent one, one with a wrong byte, the fourth first seen as
+// a quiet adapter the runner pulls out and plugs in again when asked through the snapshot
+// folder); the sixth a long day in it on one port. Exit status 0 when every check passed, 1 when
+// one failed, 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,6 +22,7 @@
 #include <cwchar>
 #include <string>
 
+#include "tests/uidriver/bench_session.h"
 #include "tests/uidriver/long_day.h"
 #include "tests/uidriver/scenarios.h"
 
@@ -76,6 +82,10 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         } else if (name == L"--long-day") {
             options->mode = DriverMode::kLongDay;
             options->long_day_repairs = static_cast<int>(ParseCount(value));
+        } else if (name == L"--bench") {
+            options->bench_ports = value;
+        } else if (name == L"--records") {
+            options->bench_records = value;
         } else if (name == L"--failing-every") {
             options->failing_every = static_cast<int>(ParseCount(value));
         } else {
@@ -84,6 +94,10 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
     }
     if (options->app_path.empty()) {
         return false;
+    }
+    if (!options->bench_ports.empty()) {
+        options->mode =
+            options->mode == DriverMode::kLongDay ? DriverMode::kBenchLongDay : DriverMode::kBench;
     }
     switch (options->mode) {
         case DriverMode::kScenarios:
@@ -95,11 +109,38 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
             return !options->board_port.empty() && options->long_day_repairs > 0;
         case DriverMode::kStartAndClose:
             return options->board_port.empty() && options->silent_port.empty();
+        case DriverMode::kBench:
+            return !options->bench_records.empty();
+        case DriverMode::kBenchLongDay:
+            return !options->bench_records.empty() && options->long_day_repairs > 0;
     }
     return false;
 }
 
+// The bench window's scenarios: it ends with exit code 1, since boards failed.
+bool PlayBench(const DriverOptions& options, OperatorReport& report) {
+    BenchDriverOptions bench;
+    bench.app_path = options.app_path;
+    bench.ports = options.bench_ports;
+    bench.records = options.bench_records;
+    bench.snapshot_dir = options.snapshot_dir;
+    BenchSession session(bench, report);
+    if (options.mode == DriverMode::kBench) {
+        return session.Open({}) && session.PlayFourBoards() && session.CloseWithExitCode(1);
+    }
+    const int failing_every = options.failing_every;
+    return session.Open({L"/yes"}) &&
+           PlayLongDay(
+               session.ProgramId(), options.long_day_repairs, failing_every,
+               [&session](int number, bool fails) { return session.RepairInTurn(number, fails); },
+               report) &&
+           session.CloseWithExitCode(failing_every > 0 ? 1 : 0);
+}
+
 bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport& report) {
+    if (options.mode == DriverMode::kBench || options.mode == DriverMode::kBenchLongDay) {
+        return PlayBench(options, report);
+    }
     if (!session.OpenProgram()) {
         return false;
     }
@@ -110,9 +151,18 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
         case DriverMode::kTimedRepair:
             return session.TimedRepair() && session.EscapeCloses();
         case DriverMode::kLongDay:
-            return PlayLongDay(session, options, report) && session.EscapeCloses();
+            return PlayLongDay(
+                       session.ProgramId(), options.long_day_repairs, options.failing_every,
+                       [&session](int number, bool fails) {
+                           return session.RepairInTurn(number, fails);
+                       },
+                       report) &&
+                   session.EscapeCloses();
         case DriverMode::kStartAndClose:
             return session.EscapeCloses();
+        case DriverMode::kBench:
+        case DriverMode::kBenchLongDay:
+            break;
     }
     return false;
 }
@@ -141,7 +191,10 @@ int main() {
             "       uidriver --app PATH --board-port NAME --sizes S1,S2,S3 --timed-repair "
             "SECONDS\n"
             "       uidriver --app PATH --board-port NAME --long-day N [--failing-every K]\n"
-            "       uidriver --app PATH --start-and-close\n",
+            "       uidriver --app PATH --start-and-close\n"
+            "       uidriver --app BENCH --bench PORTS --records FILE [--snapshot-dir DIR]\n"
+            "       uidriver --app BENCH --bench PORTS --records FILE --long-day N\n"
+            "                [--failing-every K]\n",
             stderr);
         return 2;
     }

@@ -17,6 +17,8 @@ enum class DriverMode {
     kTimedRepair,    // measuring instead of testing: one repair on the board's port, timed
     kLongDay,        // many repairs in one session, the program's objects counted after each
     kStartAndClose,  // the window opens with its port list and Escape ends the program
+    kBench,          // the bench window with four boards
+    kBenchLongDay,   // the bench window: many boards on one port, its objects counted
 };
 
 struct DriverOptions {
@@ -31,6 +33,9 @@ struct DriverOptions {
     int long_day_repairs = 0;
     // Every K-th board of a long day fails after the key prompt (0: none does).
     int failing_every = 0;
+    // The bench window: its /ports and /records.
+    std::wstring bench_ports;
+    std::wstring bench_records;
 };
 
 class OperatorSession {

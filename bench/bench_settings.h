@@ -1,0 +1,20 @@
+// What the bench keeps from one use to the next, as Windows programs do: the slots chosen in
+// its settings, the records file and the image. Kept under the user's registry key
+// HKEY_CURRENT_USER\Software\RepairVELDLoader\Bench.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BenchSettings {
+    bool known = false;              // something was kept
+    std::vector<std::string> ports;  // names or identities, as the station takes them
+    bool allAdapters = false;
+    std::string match;        // usb:VID:PID with allAdapters; empty: every adapter
+    std::string recordsFile;  // the ANSI code page's text, as the engine opens files
+    std::string imagePath;
+};
+
+BenchSettings LoadBenchSettings();
+// False when the registry refused them; the bench goes on without.
+bool SaveBenchSettings(const BenchSettings& settings);

@@ -1,0 +1,50 @@
+// One slot's row in the bench window: its key, port, adapter, state, bar, rate and time, the
+// button that answers its key prompt (shown only while it asks) and the button that opens
+// its last run's log. A row changes a control only when what it shows has changed.
+#pragma once
+
+#include <windows.h>
+
+#include "bench/row_view.h"
+
+// The controls of a row in their order; the control's id is RowControlId(slot, part).
+enum class RowPart { Key, Port, Adapter, State, Bar, Timing, Answer, Log, Count };
+
+int RowControlId(int slot, RowPart part);
+
+// Where a part of every row stands, in dialog units: the headings stand over them.
+struct RowColumn {
+    int x;
+    int width;
+};
+RowColumn ColumnOf(RowPart part);
+constexpr int kRowHeight = 16;  // dialog units, the gap to the next row included
+// The slot and part of a control id; false when the id is no row's.
+bool RowOfControl(int id, int& slot, RowPart& part);
+
+class SlotRow {
+public:
+    // Makes the row's controls in the dialog, after `after` in the tab order; `y` is the
+    // row's top in dialog units.
+    SlotRow(HWND dialog, int slot, HWND after, int y, HFONT font, HFONT boldFont);
+    ~SlotRow();
+    SlotRow(const SlotRow&) = delete;
+    SlotRow& operator=(const SlotRow&) = delete;
+
+    void Show(const RowView& view);
+    void MoveTo(int y);
+    RowTone Tone() const { return shown_.tone; }
+    bool Asking() const { return shown_.asking; }
+    // The last control of the row in the tab order.
+    HWND Last() const { return controls_[static_cast<int>(RowPart::Log)]; }
+
+private:
+    HWND Control(RowPart part) const { return controls_[static_cast<int>(part)]; }
+    void Place(RowPart part, int y);
+
+    const HWND dialog_;
+    const int slot_;
+    HWND controls_[static_cast<int>(RowPart::Count)] = {};
+    RowView shown_;
+    bool shownOnce_ = false;
+};
