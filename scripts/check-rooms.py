@@ -16,7 +16,7 @@ ALLOWED = {
     "console": {"station", "observe", "flash", "serial"},
     "cli": {"console", "station", "records", "observe", "flash", "serial"},
     "winframe": set(),
-    "ui": {"winframe", "flash", "serial"},
+    "ui": {"winframe", "records", "observe", "flash", "serial"},
     "app": {"ui", "winframe", "flash", "serial"},
     "bench": {"winframe", "station", "records", "observe", "flash", "serial"},
 }

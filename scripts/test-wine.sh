@@ -4,7 +4,8 @@
 #     ports that Wine maps to a pair of pseudo-terminals joined by socat;
 #  2. end to end: RepairVELDLoader.exe with the board's ports played by tools/boardsim (one
 #     complete board, one that falls silent), driven by tests/uidriver like an operator; the
-#     segments that the board received are compared with the image;
+#     segments that the board received are compared with the image, and the records the
+#     window appended to the user's records file are read back;
 #  3. the command line: repairveld.exe repairs a simulated board and reports a silent one;
 #  4. a pulled cable: repairveld.exe against boards that hang up in each segment ends soon
 #     after the line goes, with the run's own texts, and tells the adapter was disconnected;
@@ -488,6 +489,8 @@ run_end_to_end() {
         { fail "the boards' pseudo-terminals did not appear"; return; }
     wine_map_com_ports "COM5=$work/spare" "COM21=$work/board" "COM22=$work/silent"
 
+    # The window records each run in the user's records file, silently.
+    find "$WINEPREFIX/drive_c/users" -path '*/RepairVELDLoader/repairs.jsonl' -delete 2>/dev/null
     serve_snapshots "$work/snapshots" &
     background_pids+=($!)
     wine_exec_within $((900 * WINE_ENV_SLOWNESS)) "$app_dir/uidriver.exe" \
@@ -503,6 +506,19 @@ run_end_to_end() {
     [ "$exit_status" = 3 ] ||
         { fail "boardsim (silent board) ended with $exit_status"; cat "$work/silent.err"; }
     compare_segments "$work"
+    local records
+    records=$(find "$WINEPREFIX/drive_c/users" -path '*/RepairVELDLoader/repairs.jsonl' | head -n 1)
+    python3 - "$records" <<'PY' || fail "the main window's records"
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+got = [(r["program"], r["port"]["name"], r["outcome"], r["failure"])
+       for r in map(json.loads, lines)]
+want = [("RepairVELDLoader", None, "not started", "ВЫБЕРИТЕ COM ПОРТ!!!"),
+        ("RepairVELDLoader", "\\\\.\\COM21", "repaired", None),
+        ("RepairVELDLoader", "\\\\.\\COM22", "failed", "Timeout error")]
+if got != want:
+    sys.exit("the main window's records: %r, expected %r" % (got, want))
+PY
     local picture
     for picture in screenshot-run screenshot-about; do
         [ -s "$win_build/$picture.png" ] || fail "no $picture.png"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "flash/flash_state.h"
+#include "ui/recorded_run.h"
 #include "ui/resource.h"
 #include "winframe/cstring.h"
 #include "winframe/text_1251.h"
@@ -117,11 +118,12 @@ HCURSOR CFlasherOrviTerminalDlg::OnQueryDragIcon() {
     return static_cast<HCURSOR>(m_hIcon);
 }
 
-// The run holds this thread until it ends; the disabled button keeps a second run out.
+// The run holds this thread until it ends; the disabled button keeps a second run out. The
+// run is recorded beside the window, which it reaches as it always does.
 void CFlasherOrviTerminalDlg::OnBnClickedRepair() {
     m_RepairButton.UpdateWindow();
     m_RepairButton.EnableWindow(FALSE);
-    RepairLoader(*this);
+    RepairAndRecord(*this);
     m_RepairButton.EnableWindow(TRUE);
     m_RepairButton.UpdateWindow();
 }

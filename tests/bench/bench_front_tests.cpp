@@ -49,12 +49,14 @@ TEST(BenchFront, EachSlotKeepsItsLastRunsLogAndEveryRunIsRecorded) {
     EXPECT_EQ(front.LastLog(3).run, during.run + 1);
     second->RunEnded(RunEnd());
 
-    std::ifstream file(records);
-    std::string line;
     int lines = 0;
-    while (std::getline(file, line)) {
-        EXPECT_NE(line.find("\"slot\":3"), std::string::npos) << line;
-        ++lines;
+    {
+        std::ifstream file(records);
+        std::string line;
+        while (std::getline(file, line)) {
+            EXPECT_NE(line.find("\"slot\":3"), std::string::npos) << line;
+            ++lines;
+        }
     }
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(front.RecordError(), "");
