@@ -1,5 +1,5 @@
-# The Windows operator's folder and its zip, RepairVELDLoader-<version>-win32.zip: the two
-# programs, the Russian operator's guide as README.txt and the licence as LICENSE.txt, both
+# The Windows operator's folder and its zip, RepairVELDLoader-<version>-win32.zip: the three
+# programs (the main window, the bench window and the command line), the Russian operator's guide as README.txt and the licence as LICENSE.txt, both
 # written for Notepad (scripts/make_notepad_text.py says how and why).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -22,7 +22,7 @@ set(notepad_texts ${PROJECT_BINARY_DIR}/operator/README.txt
                   ${PROJECT_BINARY_DIR}/operator/LICENSE.txt)
 add_custom_target(operator_texts ALL DEPENDS ${notepad_texts})
 
-install(TARGETS RepairVELDLoader repairveld RUNTIME DESTINATION .)
+install(TARGETS RepairVELDLoader RepairVELDBench repairveld RUNTIME DESTINATION .)
 install(FILES ${notepad_texts} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -2,7 +2,8 @@
 """Checks the shipping 32-bit RepairVELDLoader.exe as a file: its PE header (32-bit GUI
 program for Windows 5.1), its imports (system DLLs only, no MinGW runtime DLLs) and its
 resources (both dialogs to the letter, the strings, the icon's 13 images, the version block
-and the manifest, all in Russian).
+and the manifest, all in Russian). The Windows zip's check also loads it for the bench window,
+RepairVELDBench.exe, and for repairveld.exe.
 
 Standard library only; reads the file itself, so it runs on any host.
 
@@ -17,9 +18,11 @@ import xml.etree.ElementTree as ElementTree
 LANG_RUSSIAN = 0x0419
 RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 5, 6, 14, 16, 24
 
-# DLLs that every Windows from 5.1 on has (setupapi.dll: repairveld's port identities).
+# DLLs that every Windows from 5.1 on has (setupapi.dll: port identities; shell32.dll: the
+# user's records folder, the command line and the folder opened; comdlg32.dll: the bench
+# window's file dialogs).
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ws2_32.dll",
-               "msvcrt.dll", "advapi32.dll", "setupapi.dll"}
+               "msvcrt.dll", "advapi32.dll", "setupapi.dll", "shell32.dll", "comdlg32.dll"}
 
 # Dialog templates: (style, extended style, x, y, cx, cy, caption, font) and their controls
 # in template order: (id, class, text, x, y, cx, cy, style). Ordinal texts are numbers.
@@ -56,6 +59,17 @@ VERSION_STRINGS = {
     "ProductVersion": "1.0.0.1",
 }
 VERSION_FIELDS_PRESENT = ("CompanyName", "LegalCopyright", "ProductName")
+
+BENCH_VERSION_STRINGS = {
+    "FileDescription": "Стенд: восстановление загрузчика",
+    "FileVersion": "1.0.0.1",
+    "InternalName": "RepairVELDBench.exe",
+    "OriginalFilename": "RepairVELDBench.exe",
+    "ProductVersion": "1.0.0.1",
+}
+# The bench window's dialogs: the window, its settings, the question at closing, a slot's log.
+BENCH_DIALOGS = (200, 201, 202, 203)
+BENCH_CAPTION = "Стенд: восстановление загрузчика"
 
 # (size, bits per pixel) of icon 128's images, in its directory's order.
 ICON_IMAGES = [(48, 4), (32, 4), (24, 4), (16, 4), (48, 8), (32, 8), (24, 8), (16, 8),
@@ -351,7 +365,7 @@ def check_icon(check, resources):
             check.equal(what + " bitmap header", header, (40, width, 2 * width, 1, bits))
 
 
-def check_version(check, resources):
+def check_version(check, resources, strings=None, debug=True):
     data = resources.get((RT_VERSION, 1, LANG_RUSSIAN))
     if data is None:
         check.failures.append("version block (Russian) missing")
@@ -363,7 +377,7 @@ def check_version(check, resources):
     check.equal("version signature", hex(signature), hex(0xFEEF04BD))
     check.equal("file version", (file_ms, file_ls), (0x00010000, 0x00000001))
     check.equal("product version", (product_ms, product_ls), (0x00010000, 0x00000001))
-    check.true("debug build flag", flags & mask & 0x1)
+    check.equal("debug build flag", bool(flags & mask & 0x1), debug)
     check.equal("file OS (VOS_NT_WINDOWS32)", hex(os_kind), hex(0x40004))
     check.equal("file type (VFT_APP)", file_type, 1)
     nodes = {child[0]: child for child in children}
@@ -372,7 +386,7 @@ def check_version(check, resources):
     values = {}
     for name, value, _, _ in tables.get("041904B0", ("", b"", [], 0))[2]:
         values[name] = value.decode("utf-16-le").rstrip("\0")
-    for name, expected in VERSION_STRINGS.items():
+    for name, expected in (strings or VERSION_STRINGS).items():
         check.equal("version text " + name, values.get(name), expected)
     for name in VERSION_FIELDS_PRESENT:
         check.true("version text %s present" % name, values.get(name))
@@ -417,6 +431,28 @@ def window_program_failures(data):
     check_strings(check, resources)
     check_icon(check, resources)
     check_version(check, resources)
+    check_manifest(check, resources)
+    return check.failures
+
+
+def bench_program_failures(data):
+    """What differs in RepairVELDBench.exe from what it must be: a 32-bit GUI program for
+    Windows 5.1 with system imports only, its dialogs, icon, version block and manifest, all in
+    Russian."""
+    image = PeImage(data)
+    check = Check()
+    resources = image.resources()
+    check_header(check, image)
+    check_imports(check, image)
+    check_languages(check, resources)
+    for number in BENCH_DIALOGS:
+        check.true("bench dialog %d (Russian)" % number,
+                   (RT_DIALOG, number, LANG_RUSSIAN) in resources)
+    if (RT_DIALOG, BENCH_DIALOGS[0], LANG_RUSSIAN) in resources:
+        header, _ = parse_dialog(resources[(RT_DIALOG, BENCH_DIALOGS[0], LANG_RUSSIAN)])
+        check.equal("bench window caption", header[6], BENCH_CAPTION)
+    check_icon(check, resources)
+    check_version(check, resources, BENCH_VERSION_STRINGS, debug=False)
     check_manifest(check, resources)
     return check.failures
 

@@ -1,8 +1,9 @@
 #!/bin/bash
-# Checks that both programs of the Windows zip start as the operator receives them, under the
-# 32-bit Wine that runs the win32 build's tests: the zip is unpacked into a folder of the win32
-# build; `repairveld.exe --version` must print the project's version, and RepairVELDLoader.exe
-# must open its main window with its port list and end when tests/uidriver presses Escape.
+# Checks that the three programs of the Windows zip start as the operator receives them, under
+# the 32-bit Wine that runs the win32 build's tests: the zip is unpacked into a folder of the
+# win32 build; `repairveld.exe --version` must print the project's version, RepairVELDLoader.exe
+# must open its main window with its port list and end when tests/uidriver presses Escape, and
+# RepairVELDBench.exe must open its window on a port and end with exit code 0 at Escape.
 #   scripts/check-win32-zip-starts.sh RepairVELDLoader-VERSION-win32.zip [WIN32_BUILD_DIR]
 # WIN32_BUILD_DIR (default build/win32) must hold a built tests/uidriver/uidriver.exe; the
 # programs run through scripts/wine-run.sh --build win32.
@@ -28,8 +29,9 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked"
 python3 -m zipfile -e "$zip" "$unpacked" || { echo "FAIL: cannot unpack $zip"; exit 1; }
 folder=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-[ -n "$folder" ] && [ -f "$folder/repairveld.exe" ] && [ -f "$folder/RepairVELDLoader.exe" ] ||
-    { echo "FAIL: the zip holds no folder with both programs"; exit 1; }
+[ -n "$folder" ] && [ -f "$folder/repairveld.exe" ] && [ -f "$folder/RepairVELDLoader.exe" ] &&
+    [ -f "$folder/RepairVELDBench.exe" ] ||
+    { echo "FAIL: the zip holds no folder with the three programs"; exit 1; }
 
 version=$(sed -nE 's/^project\(RepairVELDLoader VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
 output=$("$here/wine-run.sh" --build win32 "$folder/repairveld.exe" --version 2>&1)
@@ -48,8 +50,16 @@ status=$?
 grep -v '^ok ' "$unpacked/driver.txt"
 [ "$status" = 0 ] || fail "RepairVELDLoader.exe from the zip: uidriver ended with $status"
 
+bench=$(cd "$folder" && pwd)/RepairVELDBench.exe
+"$here/wine-run.sh" --build win32 "$unpacked/uidriver.exe" --app "Z:${bench//\//\\}" \
+    --bench COM1 --records "Z:${unpacked//\//\\}\\records.jsonl" --start-and-close \
+    >"$unpacked/bench-driver.txt" 2>&1
+status=$?
+grep -v '^ok ' "$unpacked/bench-driver.txt"
+[ "$status" = 0 ] || fail "RepairVELDBench.exe from the zip: uidriver ended with $status"
+
 if [ "$failures" -eq 0 ]; then
-    echo "both programs of $(basename "$zip") start under the win32 build's Wine"
+    echo "the three programs of $(basename "$zip") start under the win32 build's Wine"
     exit 0
 fi
 exit 1

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks the Windows zip as the operator receives it: its name and the project's version,
-exactly the four files in one folder, both programs 32-bit for Windows 5.1, linked
-statically (system DLL imports only; RepairVELDLoader.exe with all its resources, see
-check-win32-pe.py) and under 600 KB, and the two texts in the form Notepad on an old Windows
+exactly the five files in one folder, the three programs 32-bit for Windows 5.1, linked
+statically (system DLL imports only; RepairVELDLoader.exe and RepairVELDBench.exe with their
+resources, see check-win32-pe.py) and under 600 KB, and the two texts in the form Notepad on an old Windows
 opens right (CR LF line ends; the Russian guide in UTF-8 with a byte-order mark).
 
 Usage: check-win32-zip.py RepairVELDLoader-VERSION-win32.zip
@@ -63,7 +63,8 @@ def guide_failures(data):
     except UnicodeDecodeError as error:
         return failures + ["README.txt: not UTF-8 (%s)" % error]
     for expected in ("Руководство оператора", "image_repair.bin", "Исправить загрузчик",
-                     "Отпустите клавишу POWER и SA2", "Прошика ПО ОК"):
+                     "Отпустите клавишу POWER и SA2", "Прошика ПО ОК", "RepairVELDBench.exe",
+                     "Отпущены"):
         if expected not in text:
             failures.append("README.txt: does not say %r" % expected)
     return failures
@@ -94,6 +95,8 @@ def main():
     expected = {folder + "/" + name: check for name, check in (
         ("RepairVELDLoader.exe",
          lambda data: size_failures(data) + pe.window_program_failures(data)),
+        ("RepairVELDBench.exe",
+         lambda data: size_failures(data) + pe.bench_program_failures(data)),
         ("repairveld.exe", lambda data: size_failures(data) + pe.console_program_failures(data)),
         ("README.txt", guide_failures),
         ("LICENSE.txt", licence_failures))}
@@ -107,7 +110,7 @@ def main():
         print("FAIL " + failure)
     if failures:
         sys.exit(1)
-    print("%s: the two 32-bit programs, the guide and the licence as expected" % path)
+    print("%s: the three 32-bit programs, the guide and the licence as expected" % path)
 
 
 if __name__ == "__main__":

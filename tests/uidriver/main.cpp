@@ -6,6 +6,7 @@
 //   uidriver --app PATH --start-and-close
 //   uidriver --app BENCH --bench PORTS --records FILE [--snapshot-dir DIR]
 //   uidriver --app BENCH --bench PORTS --records FILE --long-day N [--failing-every K]
+//   uidriver --app BENCH --bench PORTS --records FILE --start-and-close
 // The second form only times one repair on the board's port, for measurements, and gives up
 // after SECONDS. The third plays N repairs in one session against a port on which the boards
 // come one after the other, every K-th failing after the key prompt, and checks that the
@@ -13,7 +14,8 @@
 // closes it with Escape. The fifth plays the bench window, RepairVELDBench.exe, on four
 // ports (two complete boards, a silent one, one with a wrong byte, the fourth first seen as
 // a quiet adapter the runner pulls out and plugs in again when asked through the snapshot
-// folder); the sixth a long day in it on one port. Exit status 0 when every check passed, 1 when
+// folder); the sixth a long day in it on one port; the seventh only opens it on the ports and
+// closes it with Escape. Exit status 0 when every check passed, 1 when
 // one failed, 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
@@ -96,8 +98,10 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         return false;
     }
     if (!options->bench_ports.empty()) {
-        options->mode =
-            options->mode == DriverMode::kLongDay ? DriverMode::kBenchLongDay : DriverMode::kBench;
+        options->mode = options->mode == DriverMode::kLongDay ? DriverMode::kBenchLongDay
+                        : options->mode == DriverMode::kStartAndClose
+                            ? DriverMode::kBenchStartAndClose
+                            : DriverMode::kBench;
     }
     switch (options->mode) {
         case DriverMode::kScenarios:
@@ -110,6 +114,7 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         case DriverMode::kStartAndClose:
             return options->board_port.empty() && options->silent_port.empty();
         case DriverMode::kBench:
+        case DriverMode::kBenchStartAndClose:
             return !options->bench_records.empty();
         case DriverMode::kBenchLongDay:
             return !options->bench_records.empty() && options->long_day_repairs > 0;
@@ -128,6 +133,9 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
     if (options.mode == DriverMode::kBench) {
         return session.Open({}) && session.PlayFourBoards() && session.CloseWithExitCode(1);
     }
+    if (options.mode == DriverMode::kBenchStartAndClose) {
+        return session.Open({}) && session.CloseWithExitCode(0);
+    }
     const int failing_every = options.failing_every;
     return session.Open({L"/yes"}) &&
            PlayLongDay(
@@ -138,7 +146,8 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
 }
 
 bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport& report) {
-    if (options.mode == DriverMode::kBench || options.mode == DriverMode::kBenchLongDay) {
+    if (options.mode == DriverMode::kBench || options.mode == DriverMode::kBenchLongDay ||
+        options.mode == DriverMode::kBenchStartAndClose) {
         return PlayBench(options, report);
     }
     if (!session.OpenProgram()) {
@@ -162,6 +171,7 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
             return session.EscapeCloses();
         case DriverMode::kBench:
         case DriverMode::kBenchLongDay:
+        case DriverMode::kBenchStartAndClose:
             break;
     }
     return false;
@@ -194,7 +204,8 @@ int main() {
             "       uidriver --app PATH --start-and-close\n"
             "       uidriver --app BENCH --bench PORTS --records FILE [--snapshot-dir DIR]\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --long-day N\n"
-            "                [--failing-every K]\n",
+            "                [--failing-every K]\n"
+            "       uidriver --app BENCH --bench PORTS --records FILE --start-and-close\n",
             stderr);
         return 2;
     }

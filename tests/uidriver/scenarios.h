@@ -13,12 +13,13 @@
 #include "tests/uidriver/snapshot.h"
 
 enum class DriverMode {
-    kScenarios,      // every scenario of the window, against a complete and a silent board
-    kTimedRepair,    // measuring instead of testing: one repair on the board's port, timed
-    kLongDay,        // many repairs in one session, the program's objects counted after each
-    kStartAndClose,  // the window opens with its port list and Escape ends the program
-    kBench,          // the bench window with four boards
-    kBenchLongDay,   // the bench window: many boards on one port, its objects counted
+    kScenarios,           // every scenario of the window, against a complete and a silent board
+    kTimedRepair,         // measuring instead of testing: one repair on the board's port, timed
+    kLongDay,             // many repairs in one session, the program's objects counted after each
+    kStartAndClose,       // the window opens with its port list and Escape ends the program
+    kBench,               // the bench window with four boards
+    kBenchLongDay,        // the bench window: many boards on one port, its objects counted
+    kBenchStartAndClose,  // the bench window opens on its ports and Escape ends it
 };
 
 struct DriverOptions {
