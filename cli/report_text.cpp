@@ -35,11 +35,12 @@ std::string Minute(const std::string& time) {
     return time.size() >= 16 ? time.substr(0, 10) + " " + time.substr(11, 5) : time;
 }
 
-// A text on one line: its line breaks as spaces.
+// A recorded text on one line: line breaks and other controls as spaces, so that no text of a
+// record can move the cursor or change the terminal.
 std::string OneLine(const std::string& text) {
     std::string line;
     for (char c : text) {
-        line += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
+        line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
     }
     return line;
 }
@@ -208,9 +209,10 @@ private:
             {{"Repair time by image", 0}, {"repairs", 0}, {"median", 0}, {"95th pct", 0}});
         for (const auto& image : summary_.repairTimes) {
             const TimeFigures figures = FiguresOf(image.second.seconds);
-            table.AddRow({image.first.substr(0, 12) + "  " + OneLine(image.second.fileName),
-                          Count(image.second.seconds.size()), Duration(figures.median),
-                          Duration(figures.percentile95)});
+            table.AddRow(
+                {OneLine(image.first.substr(0, 12)) + "  " + OneLine(image.second.fileName),
+                 Count(image.second.seconds.size()), Duration(figures.median),
+                 Duration(figures.percentile95)});
         }
         Table(table);
     }
@@ -222,7 +224,7 @@ private:
         Gap();
         Line("Damaged lines, passed over: " + Count(summary_.damaged));
         for (const NamedDamage& line : summary_.damagedLines) {
-            Line("  " + line.file + ":" + Count(line.line) + "  " + line.damage);
+            Line("  " + OneLine(line.file) + ":" + Count(line.line) + "  " + line.damage);
         }
         if (summary_.damaged > summary_.damagedLines.size()) {
             Line("  and " + Count(summary_.damaged - summary_.damagedLines.size()) + " more");

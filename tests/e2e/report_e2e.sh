@@ -168,6 +168,21 @@ sys.exit(any(len(line) > 60 for line in open(sys.argv[1], encoding="utf-8").read
 check "narrow terminal: runs, repaired and yield per port" \
     grep -q "^By port and adapter *runs  repaired  yield$" "$work/screen.txt"
 
+# A record's texts never reach the terminal as controls.
+python3 - <<'PY' >controls.jsonl
+import json
+record = json.loads(open("bench-b.jsonl", encoding="utf-8").readline())
+record["host"] = "\x1b[2Jbench"
+record["outcome"], record["failure"] = "failed", "\x1b]0;title\x07Timeout\rerror"
+print(json.dumps(record))
+PY
+report controls.jsonl
+check "controls: none in the summary" python3 -c '
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+sys.exit(any(c < " " and c != "\n" for c in text) or "bench" not in text)
+' "$work/out.txt"
+
 # What cannot be read or written.
 report bench-a.jsonl missing.jsonl
 check "missing file: exit status 2" [ "$status" -eq 2 ]
