@@ -1,17 +1,22 @@
 #include "cli/command_line.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "flash/flash_state.h"
+#include "records/utc_time.h"
 
 const char kUsageText[] =
     "Usage: repairveld --port PORT [--image FILE] [--yes] [--record FILE] [--json]\n"
     "       repairveld --station (--port PORT... | --all [--match usb:VID:PID])\n"
     "                  [--boards N] [--image FILE] [--yes] [--record FILE] [--json]\n"
     "       repairveld --list [--json]\n"
+    "       repairveld --report FILE... [--since DATE] [--until DATE] [--json]\n"
+    "                  [--csv FILE [--csv-separator SEP]]\n"
     "Repair the boot loader of a terminal's board over a serial port, or of several\n"
-    "boards at once on a bench of ports (--station).\n"
+    "boards at once on a bench of ports (--station); sum up the records of runs\n"
+    "(--report).\n"
     "\n"
     "  -p, --port PORT    serial port the board is attached to: its name as --list\n"
     "                     shows it (e.g. /dev/ttyUSB0 or a stable name under\n"
@@ -67,6 +72,29 @@ const char kUsageText[] =
     "say \"not finished\"). Records and events carry the slot. Exit status 0 when\n"
     "every run ended repaired, 1 otherwise, 2 for bad usage.\n"
     "\n"
+    "Report (--report): reads records files, of several benches at once, and prints\n"
+    "a summary fitted to the terminal: the period; runs, repaired, failed, not\n"
+    "started, not finished and the yield (the runs repaired among those that\n"
+    "reached a board: all but the runs not started); the same per day, per bench\n"
+    "(host), per port and adapter; where the runs not repaired stopped (the stage\n"
+    "and how many of the exchange's nine prompts had come) and their failure\n"
+    "texts; the repair time per image (median and 95th percentile, as a\n"
+    "spreadsheet's MEDIAN and PERCENTILE.INC take them). A damaged line (torn by a\n"
+    "crash, not JSON, not a record, an unknown format) is passed over, counted and\n"
+    "named by file and line.\n"
+    "      --report FILE...\n"
+    "                     sum up the records files\n"
+    "      --since DATE   only runs that started on DATE or later\n"
+    "      --until DATE   only runs that started on DATE or earlier; dates are\n"
+    "                     YYYY-MM-DD, days of UTC, both included\n"
+    "      --json         the same figures as one JSON object\n"
+    "      --csv FILE     also write each run as a row of a CSV table to FILE, for\n"
+    "                     a spreadsheet: UTF-8 with a byte-order mark, times in UTC\n"
+    "      --csv-separator SEP\n"
+    "                     the CSV's separator: ';' (the default, with a decimal\n"
+    "                     comma, as a spreadsheet on a Russian Windows reads it),\n"
+    "                     or e.g. ',' or tab (with a decimal point)\n"
+    "\n"
     "Standard output carries the run's log, one entry a line, in UTF-8. Messages\n"
     "meant for the operator go to standard error; when standard error is a terminal,\n"
     "one status line is drawn there in place: the stage, the bar, bytes and percent\n"
@@ -81,8 +109,11 @@ const char kUsageText[] =
     "sha256, segments [three sizes]}, outcome (\"repaired\", \"failed\" or \"not started\";\n"
     "a station's run given up: \"not finished\"), failure (the reason, or null),\n"
     "adapter_gone (the port's adapter was pulled out during the run), bytes_sent\n"
-    "(image bytes the board has taken), log (the log's lines) and, for a station,\n"
-    "slot. A file that cannot be written is reported and makes the exit status 1.\n"
+    "(image bytes the board has taken), stage (where the exchange stopped:\n"
+    "first_loader, main_image, fill or done; null when it never began),\n"
+    "prompts_seen (how many of its nine prompts came), log (the log's lines) and,\n"
+    "for a station, slot. A file that cannot be written is reported and makes the\n"
+    "exit status 1.\n"
     "\n"
     "Events (--json): every object has \"event\": start {format, time, port, image,\n"
     "total}, log {text}, progress {stage: first_loader, main_image, fill or done;\n"
@@ -94,9 +125,10 @@ const char kUsageText[] =
     "Exit status:\n"
     "  0  the board was repaired (and its record written, when asked for)\n"
     "  1  the run ended any other way (see the log and the message), or the\n"
-    "     record could not be written\n"
+    "     record could not be written; the report's CSV could not be written\n"
     "  2  the command line was not understood, or the identity given with --port\n"
-    "     matched no port or more than one (the candidates are listed)\n";
+    "     matched no port or more than one (the candidates are listed); a records\n"
+    "     file given to --report cannot be read (it is named)\n";
 
 namespace {
 
@@ -138,8 +170,59 @@ bool ParseBoards(const char* text, int& boards, std::string& error) {
     return true;
 }
 
+bool ParseDate(const char* option, const char* text, const char*& date, std::string& error) {
+    if (!IsCalendarDate(text)) {
+        error = std::string(option) + " needs a date as YYYY-MM-DD, not '" + text + "'";
+        return false;
+    }
+    date = text;
+    return true;
+}
+
+// One character, or "tab"; never one that a CSV field may need to hold unquoted.
+bool ParseSeparator(const char* text, char& separator, std::string& error) {
+    const std::string given = text;
+    const bool oneSign = given.size() == 1 && given[0] > ' ' && given[0] < 0x7F &&
+                         given[0] != '"' && !std::isalnum(static_cast<unsigned char>(given[0]));
+    if (given != "tab" && !oneSign) {
+        error = "--csv-separator needs one sign such as ';' or ',', or tab, not '" + given + "'";
+        return false;
+    }
+    separator = given == "tab" ? '\t' : given[0];
+    return true;
+}
+
+// The report's options with --report, and nothing of a run's.
+bool CheckReport(const CommandLine& line, std::string& error) {
+    const bool report = line.action == CommandLine::Action::Report;
+    const bool reportOptions = !line.files.empty() || line.since != nullptr ||
+                               line.until != nullptr || line.csv != nullptr;
+    if (!report && reportOptions) {
+        error = line.files.empty() ? "--since, --until and --csv go with --report"
+                                   : std::string("unknown argument '") + line.files.front() + "'";
+        return false;
+    }
+    if (report && line.files.empty()) {
+        error = "--report needs one records file or more";
+        return false;
+    }
+    if (report &&
+        (!line.ports.empty() || line.image != nullptr || line.yes || line.record != nullptr)) {
+        error = "--report reads records: --port, --image, --yes and --record do not go with it";
+        return false;
+    }
+    if (line.since != nullptr && line.until != nullptr && std::strcmp(line.since, line.until) > 0) {
+        error = "--since comes after --until";
+        return false;
+    }
+    return true;
+}
+
 // What goes together: the station's options with --station, one port without it.
 bool CheckCombination(CommandLine& line, std::string& error) {
+    if (!CheckReport(line, error)) {
+        return false;
+    }
     const bool station = line.action == CommandLine::Action::Station;
     if (!station && (line.allAdapters || line.match != nullptr || line.boards > 0)) {
         error = "--all, --match and --boards go with --station";
@@ -189,6 +272,29 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             line.ports.push_back(port);
         } else if (std::strcmp(argument, "--station") == 0) {
             line.action = CommandLine::Action::Station;
+        } else if (std::strcmp(argument, "--report") == 0) {
+            line.action = CommandLine::Action::Report;
+        } else if (std::strcmp(argument, "--since") == 0 || StartsWith(argument, "--since=")) {
+            const char* date = nullptr;
+            if (!TakeValue(argc, argv, index, "--since", date, error) ||
+                !ParseDate("--since", date, line.since, error))
+                return false;
+        } else if (std::strcmp(argument, "--until") == 0 || StartsWith(argument, "--until=")) {
+            const char* date = nullptr;
+            if (!TakeValue(argc, argv, index, "--until", date, error) ||
+                !ParseDate("--until", date, line.until, error))
+                return false;
+        } else if (std::strcmp(argument, "--csv") == 0 || StartsWith(argument, "--csv=")) {
+            if (!TakeValue(argc, argv, index, "--csv", line.csv, error))
+                return false;
+        } else if (std::strcmp(argument, "--csv-separator") == 0 ||
+                   StartsWith(argument, "--csv-separator=")) {
+            const char* separator = nullptr;
+            if (!TakeValue(argc, argv, index, "--csv-separator", separator, error) ||
+                !ParseSeparator(separator, line.csvSeparator, error))
+                return false;
+        } else if (argument[0] != '-' && argument[0] != '\0') {
+            line.files.push_back(argument);
         } else if (Is(argument, "-a", "--all")) {
             line.allAdapters = true;
         } else if (std::strcmp(argument, "--match") == 0 || StartsWith(argument, "--match=")) {
@@ -221,6 +327,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     }
     if (line.record != nullptr && line.record[0] == '\0') {
         error = "--record needs a file name";
+        return false;
+    }
+    if (line.csv != nullptr && line.csv[0] == '\0') {
+        error = "--csv needs a file name";
         return false;
     }
     if (line.image != nullptr && std::strlen(line.image) >= kPathTextSize) {

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "records/records_csv.h"
+
 // The program's name in its records.
 constexpr char kProgramName[] = "repairveld";
 
 struct CommandLine {
-    enum class Action { Repair, Station, List, Help, Version };
+    enum class Action { Repair, Station, List, Report, Help, Version };
     Action action = Action::Repair;
     std::vector<const char*> ports;  // every --port, in order
     const char* port = nullptr;      // a single repair's port: the one --port
@@ -20,6 +22,12 @@ struct CommandLine {
     bool allAdapters = false;     // --all
     const char* match = nullptr;  // --match usb:VID:PID
     int boards = 0;               // --boards N; 0: no limit
+    // Report only.
+    std::vector<const char*> files;            // the records files
+    const char* since = nullptr;               // --since YYYY-MM-DD
+    const char* until = nullptr;               // --until YYYY-MM-DD
+    const char* csv = nullptr;                 // --csv FILE
+    char csvSeparator = kDefaultCsvSeparator;  // --csv-separator SEP
 };
 
 // False with a reason when the arguments are not understood.

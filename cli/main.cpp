@@ -9,6 +9,7 @@
 #include "cli/json_events.h"
 #include "cli/port_choice.h"
 #include "cli/port_listing.h"
+#include "cli/report_main.h"
 #include "cli/station_main.h"
 #include "console/console_printer.h"
 #include "console/console_text.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
         case CommandLine::Action::List:
             PrintPortList(line.json);
             return 0;
+        case CommandLine::Action::Report:
+            return RunReport(line);
         case CommandLine::Action::Station: {
             StationPlan plan;
             if (!PlanStation(line, plan, error)) {

@@ -56,6 +56,8 @@ const char* OutcomeName(const RunEnd& end) {
 void RunRecorder::RunStarted(const RunStart& start) {
     start_ = start;
     bytesSent_ = 0;
+    stage_ = RunStage::FirstLoader;
+    prompts_ = PromptCounter();
     log_.clear();
     record_ = Json();
 }
@@ -82,6 +84,10 @@ void RunRecorder::RunEnded(const RunEnd& end) {
     record["failure"] = end.failureText.empty() ? Json() : Json(end.failureText);
     record["adapter_gone"] = end.deviceWentAway;
     record["bytes_sent"] = bytesSent_;
+    // Where the exchange stopped; a run that ended before it has no stage.
+    record["stage"] =
+        end.outcome == RunOutcome::EndedBeforeWorker ? Json() : Json(StageName(stage_));
+    record["prompts_seen"] = prompts_.Seen();
     record["log"] = log_;
     record_ = std::move(record);
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "observe/run_observer.h"
+#include "records/prompt_counter.h"
 
 constexpr int kRecordFormat = 1;
 
@@ -23,8 +24,14 @@ public:
     explicit RunRecorder(int slot = 0) : slot_(slot) {}
 
     void RunStarted(const RunStart& start) override;
-    void LogEntry(const std::string& line) override { log_.push_back(line); }
-    void ProgressChanged(const RunProgress& progress) override { bytesSent_ = progress.bytesSent; }
+    void LogEntry(const std::string& line) override {
+        log_.push_back(line);
+        prompts_.Line(line);
+    }
+    void ProgressChanged(const RunProgress& progress) override {
+        bytesSent_ = progress.bytesSent;
+        stage_ = progress.stage;
+    }
     void RunEnded(const RunEnd& end) override;
 
     // Complete once the run has ended.
@@ -34,6 +41,8 @@ private:
     const int slot_;
     RunStart start_;
     int64_t bytesSent_ = 0;
+    RunStage stage_ = RunStage::FirstLoader;
+    PromptCounter prompts_;
     std::vector<std::string> log_;
     nlohmann::ordered_json record_;
 };

@@ -49,3 +49,30 @@ std::string FormatUtcTime(std::chrono::system_clock::time_point time) {
                   static_cast<int>(milliseconds - seconds * 1000));
     return text;
 }
+
+bool IsCalendarDate(const std::string& text) {
+    static constexpr char kPattern[] = "0000-00-00";
+    if (text.size() != sizeof(kPattern) - 1) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == '0' ? !digit : text[i] != kPattern[i]) {
+            return false;
+        }
+    }
+    auto number = [&text](size_t from, size_t count) {
+        int value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    static constexpr int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month >= 1 && month <= 12 && day >= 1 &&
+           day <= kDaysInMonth[month - 1] - (month == 2 && !leap ? 1 : 0);
+}

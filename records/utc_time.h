@@ -5,3 +5,6 @@
 #include <string>
 
 std::string FormatUtcTime(std::chrono::system_clock::time_point time);
+
+// A day of the calendar written YYYY-MM-DD, such as 2024-02-29.
+bool IsCalendarDate(const std::string& text);

@@ -89,7 +89,7 @@ run_repair --image "$work/image_repair.bin" --record "$work/records.jsonl"
 check "repair: exit status 0" [ "$run_status" -eq 0 ]
 check_json "repair: one record with its fields" \
     'len(records) == 1' \
-    'list(records[0]) == ["format", "tool_version", "program", "start", "end", "duration_seconds", "host", "port", "image", "outcome", "failure", "adapter_gone", "bytes_sent", "log"]' \
+    'list(records[0]) == ["format", "tool_version", "program", "start", "end", "duration_seconds", "host", "port", "image", "outcome", "failure", "adapter_gone", "bytes_sent", "stage", "prompts_seen", "log"]' \
     'records[0]["format"] == 1 and records[0]["outcome"] == "repaired" and records[0]["failure"] is None' \
     'iso.match(records[0]["start"]) and iso.match(records[0]["end"]) and records[0]["start"] <= records[0]["end"]' \
     '0 < records[0]["duration_seconds"] < 60' \
@@ -97,6 +97,7 @@ check_json "repair: one record with its fields" \
     "records[0][\"port\"][\"name\"] == \"$work/board\" and isinstance(records[0][\"port\"][\"identity\"], dict)" \
     "records[0][\"image\"] == {\"path\": \"$work/image_repair.bin\", \"size\": $image_size, \"sha256\": \"$image_sha\", \"segments\": [2500, 30000, 12345]}" \
     'records[0]["bytes_sent"] == 44845' \
+    'records[0]["stage"] == "done" and records[0]["prompts_seen"] == 9' \
     'records[0]["log"] == out and out[-1] == "Закрыли порт"'
 check "repair: no display off a terminal" bash -c "! grep -q $'\033' '$work/err.txt'"
 
@@ -126,7 +127,8 @@ run_repair --image "$work/image_repair.bin" --record "$work/records.jsonl"
 check "failure: exit status 1" [ "$run_status" -eq 1 ]
 check_json "failure: the worker's reason and the bytes the board took" \
     'len(records) == 3 and records[2]["outcome"] == "failed"' \
-    'records[2]["failure"] == "Timeout error" and records[2]["bytes_sent"] == 32500'
+    'records[2]["failure"] == "Timeout error" and records[2]["bytes_sent"] == 32500' \
+    'records[2]["stage"] == "fill" and records[2]["prompts_seen"] == 5'
 start_board || exit 1
 run_repair --image "$work/missing/image_repair.bin" --record "$work/records.jsonl"
 check "not started: exit status 1" [ "$run_status" -eq 1 ]
@@ -134,7 +136,8 @@ check_json "not started: the preparation's message, no image facts" \
     'len(records) == 4 and records[3]["outcome"] == "not started"' \
     "records[3][\"failure\"] == \"Ошибка открытия файла 1 '$work/missing/image_repair.bin'\\n'\"" \
     'records[3]["image"]["sha256"] is None and records[3]["image"]["segments"] is None' \
-    'records[3]["bytes_sent"] == 0'
+    'records[3]["bytes_sent"] == 0' \
+    'records[3]["stage"] is None and records[3]["prompts_seen"] == 0'
 
 # A records file that cannot be written turns a repair's exit status to 1.
 start_board || exit 1

@@ -46,7 +46,9 @@ TEST(RunRecord, ACompleteRunInItsFieldsAndOrder) {
     recorder.RunStarted(start);
     recorder.LogEntry(u8"Выбран порт '/dev/ttyUSB0'");
     recorder.LogEntry("Found '5'");
+    recorder.LogEntry("Sending 'A'");
     RunProgress progress;
+    progress.stage = RunStage::Fill;
     progress.bytesSent = 32500;
     recorder.ProgressChanged(progress);
     recorder.RunEnded(EndAfter(start, milliseconds(92345), RunOutcome::Failed, "Timeout error"));
@@ -56,10 +58,10 @@ TEST(RunRecord, ACompleteRunInItsFieldsAndOrder) {
     for (const auto& item : record.items()) {
         keys.push_back(item.key());
     }
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"format", "tool_version", "program", "start", "end",
-                                        "duration_seconds", "host", "port", "image", "outcome",
-                                        "failure", "adapter_gone", "bytes_sent", "log"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"format", "tool_version", "program", "start", "end",
+                                              "duration_seconds", "host", "port", "image",
+                                              "outcome", "failure", "adapter_gone", "bytes_sent",
+                                              "stage", "prompts_seen", "log"}));
     EXPECT_EQ(record["format"], 1);
     EXPECT_EQ(record["tool_version"], "1.0.0.1");
     EXPECT_EQ(record["program"], "repairveld");
@@ -75,7 +77,10 @@ TEST(RunRecord, ACompleteRunInItsFieldsAndOrder) {
     EXPECT_EQ(record["outcome"], "failed");
     EXPECT_EQ(record["failure"], "Timeout error");
     EXPECT_EQ(record["bytes_sent"], 32500);
-    EXPECT_EQ(record["log"], Json::array({u8"Выбран порт '/dev/ttyUSB0'", "Found '5'"}));
+    EXPECT_EQ(record["stage"], "fill");
+    EXPECT_EQ(record["prompts_seen"], 1);
+    EXPECT_EQ(record["log"],
+              Json::array({u8"Выбран порт '/dev/ttyUSB0'", "Found '5'", "Sending 'A'"}));
     EXPECT_EQ(record.count("slot"), 0u);
 }
 
@@ -105,6 +110,8 @@ TEST(RunRecord, WhatARunThatNeverStartedCouldNotLearnIsNull) {
     EXPECT_EQ(record["outcome"], "not started");
     EXPECT_EQ(record["failure"], u8"ВЫБЕРИТЕ COM ПОРТ!!!");
     EXPECT_EQ(record["bytes_sent"], 0);
+    EXPECT_TRUE(record["stage"].is_null());
+    EXPECT_EQ(record["prompts_seen"], 0);
     EXPECT_EQ(record["log"], Json::array());
 }
 

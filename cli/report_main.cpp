@@ -1,0 +1,84 @@
+#include "cli/report_main.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/report_text.h"
+#include "console/console_text.h"
+#include "console/terminal.h"
+#include "records/json_text.h"
+#include "records/records_csv.h"
+#include "records/records_summary_json.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitCsvNotWritten = 1;
+constexpr int kExitUnreadable = 2;
+// Off a terminal, the width of a classic one.
+constexpr int kPlainColumns = 80;
+
+// One message line for each line of the error.
+void Complain(const std::string& error) {
+    size_t from = 0;
+    while (from <= error.size()) {
+        const size_t to = std::min(error.find('\n', from), error.size());
+        std::fprintf(stderr, "repairveld: %s\n", error.substr(from, to - from).c_str());
+        from = to + 1;
+    }
+}
+
+// On a terminal one column less than its width: a console that wraps at its last column
+// would otherwise leave an empty line after every full one.
+int OutputColumns() {
+    const int columns = IsTerminal(stdout) ? TerminalColumns(stdout) - 1 : 0;
+    return columns > 0 ? columns : kPlainColumns;
+}
+
+}  // namespace
+
+int RunReport(const CommandLine& line) {
+    const std::vector<std::string> paths(line.files.begin(), line.files.end());
+    DateRange dates;
+    dates.since = line.since != nullptr ? line.since : "";
+    dates.until = line.until != nullptr ? line.until : "";
+    std::string error;
+    RecordsFiles files;
+    if (!files.Open(paths, error)) {
+        Complain(error);
+        return kExitUnreadable;
+    }
+    RecordsSummarizer summarizer(dates);
+    std::vector<RecordVisitor*> visitors{&summarizer};
+    std::unique_ptr<RecordsCsv> csv;
+    if (line.csv != nullptr) {
+        csv.reset(new RecordsCsv(line.csvSeparator));
+        if (!csv->Open(line.csv, error)) {
+            Complain(error);
+            return kExitCsvNotWritten;
+        }
+        visitors.push_back(csv.get());
+    }
+    if (!files.Read(dates, visitors, error)) {
+        Complain(error);
+        if (csv) {
+            csv->Discard();
+        }
+        return kExitUnreadable;
+    }
+    int status = kExitDone;
+    if (csv && !csv->Close(error)) {
+        Complain(error);
+        status = kExitCsvNotWritten;
+    }
+    const RecordsSummary& summary = summarizer.Summary();
+    if (line.json) {
+        std::printf("%s\n", JsonText(RecordsSummaryJson(summary)).c_str());
+    } else {
+        std::fputs(ReportText(summary, OutputColumns()).c_str(), stdout);
+    }
+    std::fflush(stdout);
+    return status;
+}

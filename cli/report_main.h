@@ -1,0 +1,9 @@
+// repairveld --report: records files read and summed up, as text fitted to the terminal or
+// as JSON, and every run written to a CSV table when asked for.
+#pragma once
+
+#include "cli/command_line.h"
+
+// 0 after the summary, 1 when the CSV could not be written, 2 when a records file cannot
+// be read.
+int RunReport(const CommandLine& line);

@@ -1,0 +1,244 @@
+#include "cli/report_text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "console/text_fit.h"
+#include "console/text_table.h"
+#include "observe/duration_text.h"
+
+namespace {
+
+// The failure texts shown, the most frequent first; the rest are counted together.
+constexpr size_t kShownFailureTexts = 10;
+
+std::string Count(uint64_t count) {
+    return std::to_string(count);
+}
+
+std::string Plural(uint64_t count, const char* one, const char* many) {
+    return Count(count) + " " + (count == 1 ? one : many);
+}
+
+std::string YieldText(const OutcomeCounts& counts) {
+    const double yield = counts.Yield();
+    if (yield < 0) {
+        return "-";
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "%.1f%%", yield * 100);
+    return text;
+}
+
+// 2026-12-16T06:50:20.920Z as 2026-12-16 06:50.
+std::string Minute(const std::string& time) {
+    return time.size() >= 16 ? time.substr(0, 10) + " " + time.substr(11, 5) : time;
+}
+
+// A recorded text on one line: line breaks and other controls as spaces, so that no text of a
+// record can move the cursor or change the terminal.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    }
+    return line;
+}
+
+std::string OrUnknown(const std::string& text, const char* unknown) {
+    return text.empty() ? std::string(unknown) : OneLine(text);
+}
+
+TextTable CountsTable(const char* title) {
+    return TextTable({{title, 0},
+                      {"runs", 0},
+                      {"repaired", 0},
+                      {"failed", 3},
+                      {"not started", 1},
+                      {"not finished", 2},
+                      {"yield", 0}});
+}
+
+std::vector<std::string> CountsRow(const std::string& label, const OutcomeCounts& counts) {
+    return {label,
+            Count(counts.runs),
+            Count(counts.repaired),
+            Count(counts.failed),
+            Count(counts.notStarted),
+            Count(counts.notFinished),
+            YieldText(counts)};
+}
+
+std::string StopLabel(const StopPoint& stop) {
+    if (!stop.started) {
+        return "before the exchange";
+    }
+    std::string label = StageName(stop.stage);
+    const char awaited = PromptAfter(stop.prompts);
+    if (awaited != '\0') {
+        label += std::string(", before '") + awaited + "'";
+    }
+    return label + " (" + Count(static_cast<uint64_t>(stop.prompts)) + " of 9 prompts)";
+}
+
+class Report {
+public:
+    Report(const RecordsSummary& summary, int columns) : summary_(summary), columns_(columns) {}
+
+    std::string Text() {
+        Head();
+        Totals();
+        CountsBy("By day (UTC)", summary_.byDay, [](const std::string& day) { return day; });
+        CountsBy("By bench", summary_.byHost,
+                 [](const std::string& host) { return OrUnknown(host, "(no host)"); });
+        CountsBy("By port and adapter", summary_.byPort, [](const PortKey& port) {
+            return Joined({OrUnknown(port.host, "(no host)"), OrUnknown(port.port, "(no port)"),
+                           OneLine(port.adapter)},
+                          "  ");
+        });
+        Stops();
+        Failures();
+        RepairTimes();
+        Damaged();
+        return text_;
+    }
+
+private:
+    void Line(const std::string& line) { text_ += Cut(line, columns_) + "\n"; }
+    void Gap() { text_ += "\n"; }
+    void Table(const TextTable& table) {
+        if (table.Empty()) {
+            return;
+        }
+        Gap();
+        for (const std::string& line : table.Lines(columns_)) {
+            text_ += line + "\n";
+        }
+    }
+
+    void Head() {
+        uint64_t lines = 0;
+        for (const FileTally& file : summary_.files) {
+            lines += file.lines;
+        }
+        Line("Read " + Plural(summary_.files.size(), "file", "files") + ", " +
+             Plural(lines, "line", "lines") + ": " + Plural(summary_.totals.runs, "run", "runs") +
+             (summary_.damaged > 0
+                  ? ", " + Plural(summary_.damaged, "damaged line", "damaged lines")
+                  : std::string()));
+        const DateRange& dates = summary_.dates;
+        if (!dates.since.empty() || !dates.until.empty()) {
+            Line("Days asked for (UTC): " + (dates.since.empty() ? "..." : dates.since) + " to " +
+                 (dates.until.empty() ? "..." : dates.until) + "; " +
+                 Plural(summary_.outsideDates, "run", "runs") + " outside them left out");
+        }
+        if (summary_.totals.runs > 0) {
+            Line("Period: " + Minute(summary_.firstStart) + " to " + Minute(summary_.lastEnd) +
+                 " UTC");
+        }
+    }
+
+    void Totals() {
+        const OutcomeCounts& totals = summary_.totals;
+        if (totals.runs == 0) {
+            return;
+        }
+        Gap();
+        const struct {
+            const char* name;
+            int64_t count;
+        } rows[] = {{"Runs", totals.runs},
+                    {"Repaired", totals.repaired},
+                    {"Failed", totals.failed},
+                    {"Not started", totals.notStarted},
+                    {"Not finished", totals.notFinished}};
+        const int width = DisplayColumns(Count(static_cast<uint64_t>(totals.runs)));
+        for (const auto& row : rows) {
+            Line(PaddedRight(row.name, 13) +
+                 PaddedLeft(Count(static_cast<uint64_t>(row.count)), width));
+        }
+        const int64_t reached = totals.runs - totals.notStarted;
+        Line(PaddedRight("Yield", 13) + YieldText(totals) +
+             (reached > 0 ? " of the " + Plural(static_cast<uint64_t>(reached), "run", "runs") +
+                                " that reached a board"
+                          : std::string()));
+    }
+
+    template <typename Key, typename LabelOf>
+    void CountsBy(const char* title, const std::map<Key, OutcomeCounts>& rows, LabelOf labelOf) {
+        TextTable table = CountsTable(title);
+        for (const auto& row : rows) {
+            table.AddRow(CountsRow(labelOf(row.first), row.second));
+        }
+        Table(table);
+    }
+
+    void Stops() {
+        TextTable table({{"Where the runs not repaired stopped", 0}, {"runs", 0}});
+        for (const auto& stop : summary_.stops) {
+            table.AddRow({StopLabel(stop.first), Count(static_cast<uint64_t>(stop.second))});
+        }
+        Table(table);
+    }
+
+    void Failures() {
+        std::vector<std::pair<std::string, int64_t>> texts(summary_.failures.begin(),
+                                                           summary_.failures.end());
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        TextTable table({{"Failure text", 0}, {"runs", 0}});
+        int64_t otherRuns = 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i < kShownFailureTexts) {
+                table.AddRow({OrUnknown(texts[i].first, "(no reason recorded)"),
+                              Count(static_cast<uint64_t>(texts[i].second))});
+            } else {
+                otherRuns += texts[i].second;
+            }
+        }
+        if (texts.size() > kShownFailureTexts) {
+            table.AddRow(
+                {Plural(texts.size() - kShownFailureTexts, "other reason", "other reasons"),
+                 Count(static_cast<uint64_t>(otherRuns))});
+        }
+        Table(table);
+    }
+
+    void RepairTimes() {
+        TextTable table(
+            {{"Repair time by image", 0}, {"repairs", 0}, {"median", 0}, {"95th pct", 0}});
+        for (const auto& image : summary_.repairTimes) {
+            const TimeFigures figures = FiguresOf(image.second.seconds);
+            table.AddRow(
+                {OneLine(image.first.substr(0, 12)) + "  " + OneLine(image.second.fileName),
+                 Count(image.second.seconds.size()), Duration(figures.median),
+                 Duration(figures.percentile95)});
+        }
+        Table(table);
+    }
+
+    void Damaged() {
+        if (summary_.damaged == 0) {
+            return;
+        }
+        Gap();
+        Line("Damaged lines, passed over: " + Count(summary_.damaged));
+        for (const NamedDamage& line : summary_.damagedLines) {
+            Line("  " + OneLine(line.file) + ":" + Count(line.line) + "  " + line.damage);
+        }
+        if (summary_.damaged > summary_.damagedLines.size()) {
+            Line("  and " + Count(summary_.damaged - summary_.damagedLines.size()) + " more");
+        }
+    }
+
+    const RecordsSummary& summary_;
+    const int columns_;
+    std::string text_;
+};
+
+}  // namespace
+
+std::string ReportText(const RecordsSummary& summary, int columns) {
+    Report report(summary, columns);
+    return report.Text();
+}

@@ -1,0 +1,316 @@
+#include "records/record_line.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "records/json_scan.h"
+#include "records/run_record.h"
+
+namespace {
+
+using Type = JsonScanner::Type;
+
+constexpr RecordedOutcome kOutcomes[] = {RecordedOutcome::Repaired, RecordedOutcome::Failed,
+                                         RecordedOutcome::NotStarted, RecordedOutcome::NotFinished};
+constexpr RunStage kStages[] = {RunStage::FirstLoader, RunStage::MainImage, RunStage::Fill,
+                                RunStage::Done};
+
+// 2026-12-16T06:50:20: the start must give the run its day and time.
+bool IsUtcTimestamp(const std::string& text) {
+    static constexpr char kPattern[] = "0000-00-00T00:00:00";
+    if (text.size() < sizeof(kPattern) - 1) {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < sizeof(kPattern); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == '0' ? !digit : text[i] != kPattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string AdapterLabel(const std::string& kind, const std::string& vendorId,
+                         const std::string& productId, const std::string& serialNumber,
+                         const std::string& location, const std::string& description) {
+    if (kind != "usb") {
+        return description.empty() ? kind : description;
+    }
+    std::string label = vendorId + ":" + productId;
+    if (!serialNumber.empty()) {
+        label += " " + serialNumber;
+    }
+    if (!location.empty()) {
+        label += " @" + location;
+    }
+    return label;
+}
+
+// A line's members, read into the run's facts; a member of the wrong kind makes the line a
+// misfit, which is still read to its end so that damage to its JSON is told first.
+class LineParse {
+public:
+    LineParse(JsonScanner& json, std::string& scratch) : json_(json), scratch_(scratch) {}
+
+    bool Text(std::string& out) {
+        std::string_view text;
+        if (json_.Next() == Type::String) {
+            if (!json_.ReadString(text, scratch_)) {
+                return false;
+            }
+            out.assign(text.data(), text.size());
+            return true;
+        }
+        out.clear();
+        return Null();
+    }
+
+    bool Integer(int64_t& out) {
+        std::string_view text;
+        if (json_.Next() != Type::Number) {
+            return Misfit();
+        }
+        if (!json_.ReadNumber(text)) {
+            return false;
+        }
+        const char* const end = text.data() + text.size();
+        const std::from_chars_result result = std::from_chars(text.data(), end, out);
+        misfit_ = misfit_ || result.ec != std::errc() || result.ptr != end;
+        return true;
+    }
+
+    bool Real(double& out) {
+        std::string_view text;
+        if (json_.Next() != Type::Number) {
+            return Null();
+        }
+        if (!json_.ReadNumber(text)) {
+            return false;
+        }
+        const char* const end = text.data() + text.size();
+        const std::from_chars_result result = std::from_chars(text.data(), end, out);
+        misfit_ = misfit_ || result.ec != std::errc() || result.ptr != end;
+        return true;
+    }
+
+    bool Flag(bool& out) {
+        char letter = 0;
+        if (json_.Next() != Type::Literal) {
+            return Misfit();
+        }
+        if (!json_.ReadLiteral(letter)) {
+            return false;
+        }
+        out = letter == 't';
+        misfit_ = misfit_ || letter == 'n';
+        return true;
+    }
+
+    // null, or a value of the wrong kind.
+    bool Null() {
+        char letter = 0;
+        if (json_.Next() != Type::Literal) {
+            return Misfit();
+        }
+        if (!json_.ReadLiteral(letter)) {
+            return false;
+        }
+        misfit_ = misfit_ || letter != 'n';
+        return true;
+    }
+
+    template <typename OnMember>
+    bool ObjectOrNull(OnMember onMember) {
+        return json_.Next() == Type::Object ? json_.ReadObject(onMember) : Null();
+    }
+
+    bool Misfit() {
+        misfit_ = true;
+        return json_.Skip();
+    }
+
+    bool misfit() const { return misfit_; }
+    JsonScanner& json() { return json_; }
+
+private:
+    JsonScanner& json_;
+    std::string& scratch_;
+    bool misfit_ = false;
+};
+
+// Every field emptied, the texts keeping their room for the next line.
+void Clear(RunFacts& run) {
+    for (std::string* text : {&run.toolVersion, &run.start, &run.end, &run.host, &run.portName,
+                              &run.adapter, &run.imagePath, &run.imageSha256, &run.failure}) {
+        text->clear();
+    }
+    run.durationSeconds = -1;
+    run.slot = 0;
+    run.outcome = RecordedOutcome::Failed;
+    run.adapterGone = false;
+    run.bytesSent = 0;
+    run.hasStage = false;
+    run.stage = RunStage::FirstLoader;
+    run.promptsSeen = 0;
+}
+
+template <typename Name, size_t Count>
+bool FindByName(const std::string& name, const Name (&values)[Count], const char* (*nameOf)(Name),
+                Name& found) {
+    for (Name value : values) {
+        if (name == nameOf(value)) {
+            found = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* RecordedOutcomeName(RecordedOutcome outcome) {
+    switch (outcome) {
+        case RecordedOutcome::Repaired:
+            return "repaired";
+        case RecordedOutcome::Failed:
+            return "failed";
+        case RecordedOutcome::NotStarted:
+            return "not started";
+        case RecordedOutcome::NotFinished:
+            break;
+    }
+    return "not finished";
+}
+
+bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& damage) {
+    // A write torn by a power cut may leave zero bytes, which JSON never holds.
+    if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
+        damage = "zero bytes";
+        return false;
+    }
+    JsonScanner json(line.data(), line.data() + line.size());
+    LineParse parse(json, scratch_);
+    Clear(run);
+    for (std::string* text : {&kind_, &vendorId_, &productId_, &serialNumber_, &location_,
+                              &description_, &outcome_, &stage_}) {
+        text->clear();
+    }
+    prompts_ = PromptCounter();
+    int64_t format = 0;
+    int64_t promptsSeen = -1;
+    bool hasStageField = false;
+
+    auto identityMember = [&](std::string_view key) {
+        std::string* field = key == "kind"            ? &kind_
+                             : key == "vendor_id"     ? &vendorId_
+                             : key == "product_id"    ? &productId_
+                             : key == "serial_number" ? &serialNumber_
+                             : key == "location"      ? &location_
+                             : key == "description"   ? &description_
+                                                      : nullptr;
+        return field != nullptr ? parse.Text(*field) : json.Skip();
+    };
+    auto portMember = [&](std::string_view key) {
+        if (key == "name") {
+            return parse.Text(run.portName);
+        }
+        return key == "identity" ? parse.ObjectOrNull(identityMember) : json.Skip();
+    };
+    auto imageMember = [&](std::string_view key) {
+        if (key == "path") {
+            return parse.Text(run.imagePath);
+        }
+        return key == "sha256" ? parse.Text(run.imageSha256) : json.Skip();
+    };
+    auto logLine = [&] {
+        std::string_view text;
+        if (json.Next() != Type::String) {
+            return parse.Misfit();
+        }
+        if (!json.ReadString(text, scratch_)) {
+            return false;
+        }
+        prompts_.Line(text);
+        return true;
+    };
+    auto member = [&](std::string_view key) {
+        if (key == "format") {
+            return parse.Integer(format);
+        }
+        if (key == "tool_version") {
+            return parse.Text(run.toolVersion);
+        }
+        if (key == "start") {
+            return parse.Text(run.start);
+        }
+        if (key == "end") {
+            return parse.Text(run.end);
+        }
+        if (key == "duration_seconds") {
+            return parse.Real(run.durationSeconds);
+        }
+        if (key == "host") {
+            return parse.Text(run.host);
+        }
+        if (key == "slot") {
+            return parse.Integer(run.slot);
+        }
+        if (key == "port") {
+            return parse.ObjectOrNull(portMember);
+        }
+        if (key == "image") {
+            return parse.ObjectOrNull(imageMember);
+        }
+        if (key == "outcome") {
+            return parse.Text(outcome_);
+        }
+        if (key == "failure") {
+            return parse.Text(run.failure);
+        }
+        if (key == "adapter_gone") {
+            return parse.Flag(run.adapterGone);
+        }
+        if (key == "bytes_sent") {
+            return parse.Integer(run.bytesSent);
+        }
+        if (key == "stage") {
+            hasStageField = true;
+            return parse.Text(stage_);
+        }
+        if (key == "prompts_seen") {
+            return parse.Integer(promptsSeen);
+        }
+        if (key == "log") {
+            return json.Next() == Type::Array ? json.ReadArray(logLine) : parse.Misfit();
+        }
+        return json.Skip();
+    };
+
+    const bool isObject = json.Next() == Type::Object;
+    if (!(isObject ? json.ReadObject(member) : json.Skip()) || !json.AtEnd()) {
+        damage = json.fault() == JsonScanner::Fault::CutShort ? "cut short" : "not JSON";
+        return false;
+    }
+    if (isObject && format != kRecordFormat && format != 0) {
+        damage = "format " + std::to_string(format) + " unknown";
+        return false;
+    }
+    const bool promptsKnown = promptsSeen >= 0 && promptsSeen <= kExchangePrompts;
+    if (!isObject || parse.misfit() || format != kRecordFormat || !IsUtcTimestamp(run.start) ||
+        !FindByName(outcome_, kOutcomes, RecordedOutcomeName, run.outcome) ||
+        (promptsSeen >= 0 && !promptsKnown) ||
+        (!stage_.empty() && !FindByName(stage_, kStages, StageName, run.stage))) {
+        damage = "not a record";
+        return false;
+    }
+    run.promptsSeen = promptsKnown ? static_cast<int>(promptsSeen) : prompts_.Seen();
+    if (hasStageField) {
+        run.hasStage = !stage_.empty();
+    } else {
+        run.hasStage = run.outcome != RecordedOutcome::NotStarted;
+        run.stage = StageAfterPrompts(run.promptsSeen);
+    }
+    run.adapter =
+        AdapterLabel(kind_, vendorId_, productId_, serialNumber_, location_, description_);
+    return true;
+}

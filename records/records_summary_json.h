@@ -1,0 +1,9 @@
+// The summary of records as one JSON object, for scripts: the same figures as the text.
+// Described in the README.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "records/records_summary.h"
+
+nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary);

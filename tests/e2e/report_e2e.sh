@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# repairveld --report over a fixture of two benches' records (three days, every outcome, a
+# torn line, a record made before stage and prompts_seen): the summary as a person reads it,
+# compared whole, also on a narrow terminal in tmux; the days asked for; the same figures as
+# JSON, checked against figures Python computes from the records itself; the CSV read back
+# by Python's csv module with each separator; the files and options that cannot be used.
+# Usage: report_e2e.sh REPAIRVELD
+set -uo pipefail
+
+repairveld=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+fixture=$(cd "$(dirname "$0")/report" && pwd)
+
+work=$(mktemp -d /tmp/repairveld-report.XXXXXX)
+socket="repairveld-report-$$"
+cleanup() {
+    tmux -L "$socket" kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+. "$(dirname "$0")/e2e_checks.sh"
+
+cp "$fixture"/bench-a.jsonl "$fixture"/bench-b.jsonl "$work/"
+cd "$work"
+
+# report ARGS...: standard output, standard error and the exit status of the report.
+report() {
+    status=0
+    "$repairveld" --report "$@" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+}
+
+report bench-a.jsonl bench-b.jsonl
+check "summary: exit status 0" [ "$status" -eq 0 ]
+check "summary: the expected text, whole" diff -u "$fixture/expected.txt" "$work/out.txt"
+check "summary: nothing on standard error" [ ! -s "$work/err.txt" ]
+
+report bench-a.jsonl bench-b.jsonl --since 2026-12-15 --until 2026-12-15
+check "one day: the days asked for and the runs left out" \
+    grep -qx "Days asked for (UTC): 2026-12-15 to 2026-12-15; 9 runs outside them left out" \
+    "$work/out.txt"
+check "one day: its runs only" grep -qx "Runs         6" "$work/out.txt"
+check "one day: its period" grep -qx "Period: 2026-12-15 10:00 to 2026-12-15 14:07 UTC" \
+    "$work/out.txt"
+check "one day: one row a table" \
+    bash -c "grep -A2 '^By day (UTC)' '$work/out.txt' | tail -n +2 | grep -c . | grep -qx 1"
+
+# The same figures as JSON, against what Python makes of the records on its own.
+report bench-a.jsonl bench-b.jsonl --json
+check "json: exit status 0" [ "$status" -eq 0 ]
+check "json: the figures the records hold" python3 - "$work/out.txt" bench-a.jsonl bench-b.jsonl <<'PY'
+import collections, json, statistics, sys
+summary = json.load(open(sys.argv[1], encoding="utf-8"))
+runs, damaged = [], []
+for path in sys.argv[2:]:
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        try:
+            runs.append(json.loads(line))
+        except ValueError:
+            damaged.append({"file": path, "line": number, "damage": "cut short"})
+
+def counts(group):
+    outcomes = collections.Counter(r["outcome"] for r in group)
+    reached = len(group) - outcomes["not started"]
+    return {"runs": len(group), "repaired": outcomes["repaired"], "failed": outcomes["failed"],
+            "not_started": outcomes["not started"], "not_finished": outcomes["not finished"],
+            "yield": round(outcomes["repaired"] / reached, 4) if reached else None}
+
+def by(key, name):
+    groups = collections.defaultdict(list)
+    for r in runs:
+        groups[key(r)].append(r)
+    return [dict({name: k}, **counts(groups[k])) for k in sorted(groups)]
+
+assert summary["totals"] == counts(runs), summary["totals"]
+assert summary["by_day"] == by(lambda r: r["start"][:10], "day"), summary["by_day"]
+assert summary["by_host"] == by(lambda r: r["host"], "host"), summary["by_host"]
+assert [(p["host"], p["port"], p["runs"]) for p in summary["by_port"]] == \
+    [(h, p, n) for (h, p), n in sorted(collections.Counter((r["host"], r["port"]["name"]) for r in runs).items())]
+assert summary["first_start"] == min(r["start"] for r in runs)
+assert summary["last_end"] == max(r["end"] for r in runs)
+assert summary["damaged"] == {"lines": len(damaged), "first": damaged}, summary["damaged"]
+
+# Where the runs not repaired stopped: the old record, without the fields, stopped where
+# its log says (the board fell silent after the main image: five prompts, fill).
+failed = [r for r in runs if r["outcome"] != "repaired"]
+old = [r for r in failed if "prompts_seen" not in r]
+assert len(old) == 1 and "Found 'o'" in old[0]["log"]
+for r in old:
+    r["stage"], r["prompts_seen"] = "fill", 5
+stops = collections.Counter((r["stage"], r["prompts_seen"]) for r in failed)
+assert sorted((s["stage"] or "", s["prompts_seen"], s["runs"]) for s in summary["stops"]) == \
+    sorted((stage or "", prompts, n) for (stage, prompts), n in stops.items()), summary["stops"]
+assert {f["failure"]: f["runs"] for f in summary["failures"]} == \
+    dict(collections.Counter(r["failure"] for r in failed)), summary["failures"]
+
+# Repair times as a spreadsheet's MEDIAN and PERCENTILE.INC take them.
+times = collections.defaultdict(list)
+for r in runs:
+    if r["outcome"] == "repaired":
+        times[r["image"]["sha256"]].append(r["duration_seconds"])
+for image in summary["repair_time"]:
+    seconds = sorted(times.pop(image["sha256"]))
+    assert image["repairs"] == len(seconds)
+    assert abs(image["median_seconds"] - statistics.median(seconds)) < 0.002, image
+    rank = 0.95 * (len(seconds) - 1)
+    low = int(rank)
+    p95 = seconds[low] + (seconds[min(low + 1, len(seconds) - 1)] - seconds[low]) * (rank - low)
+    assert abs(image["percentile95_seconds"] - p95) < 0.002, (image, p95)
+assert not times
+PY
+
+# The CSV, read back by a CSV reader with the separator it was written with.
+check_csv() {
+    python3 - "$1" "$2" bench-a.jsonl bench-b.jsonl <<'PY'
+import csv, json, sys
+path, separator = sys.argv[1], sys.argv[2]
+raw = open(path, "rb").read()
+assert raw.startswith(b"\xef\xbb\xbf"), "no byte-order mark"
+assert raw.count(b"\r\n") >= 16, "rows do not end with CR LF"
+rows = list(csv.DictReader(open(path, encoding="utf-8-sig", newline=""), delimiter=separator))
+runs = []
+for name in sys.argv[3:]:
+    for number, line in enumerate(open(name, encoding="utf-8"), 1):
+        try:
+            runs.append((name, number, json.loads(line)))
+        except ValueError:
+            pass
+assert len(rows) == len(runs), (len(rows), len(runs))
+mark = "," if separator == ";" else "."
+for row, (name, number, r) in zip(rows, runs):
+    expected = {
+        "start_utc": r["start"][:10] + " " + r["start"][11:19],
+        "end_utc": r["end"][:10] + " " + r["end"][11:19],
+        "duration_seconds": ("%.3f" % r["duration_seconds"]).replace(".", mark),
+        "host": r["host"], "slot": str(r.get("slot", "")), "port": r["port"]["name"],
+        "image": r["image"]["path"], "image_sha256": r["image"]["sha256"] or "",
+        "outcome": r["outcome"], "failure": r["failure"] or "",
+        "bytes_sent": str(r["bytes_sent"]), "adapter_gone": "1" if r["adapter_gone"] else "0",
+        "tool_version": r["tool_version"], "records_file": name, "line": str(number),
+    }
+    for column, value in expected.items():
+        assert row[column] == value, (number, column, row[column], value)
+    assert row["stage"] == (r.get("stage") or ("fill" if "prompts_seen" not in r else "")), row
+assert rows[-1]["adapter"] == "1a86:7523 @Port_#0003.Hub_#0001", rows[-1]["adapter"]
+assert rows[0]["adapter"] == "0403:6001 A12345 @1-1.1", rows[0]["adapter"]
+PY
+}
+report bench-a.jsonl bench-b.jsonl --csv runs.csv
+check "csv: exit status 0" [ "$status" -eq 0 ]
+check "csv: the summary printed as well" diff -q "$fixture/expected.txt" "$work/out.txt"
+check "csv: read back with ';', one row a run" check_csv runs.csv ";"
+report bench-a.jsonl bench-b.jsonl --csv runs-comma.csv --csv-separator ,
+check "csv: read back with ','" check_csv runs-comma.csv ","
+
+# A narrow terminal, read back from tmux: no line wider than the terminal, the figures that
+# matter kept.
+tmux -L "$socket" new-session -d -x 60 -y 80 \
+    "'$repairveld' --report bench-a.jsonl bench-b.jsonl; sleep 30"
+for _ in $(seq 50); do
+    tmux -L "$socket" capture-pane -p -J >"$work/screen.txt"
+    grep -q "passed over" "$work/screen.txt" && break
+    sleep 0.1
+done
+check "narrow terminal: no line wider than its 60 columns" python3 -c '
+import sys
+sys.exit(any(len(line) > 60 for line in open(sys.argv[1], encoding="utf-8").read().split("\n")))
+' "$work/screen.txt"
+check "narrow terminal: runs, repaired and yield per port" \
+    grep -q "^By port and adapter *runs  repaired  yield$" "$work/screen.txt"
+
+# A record's texts never reach the terminal as controls.
+python3 - <<'PY' >controls.jsonl
+import json
+record = json.loads(open("bench-b.jsonl", encoding="utf-8").readline())
+record["host"] = "\x1b[2Jbench"
+record["outcome"], record["failure"] = "failed", "\x1b]0;title\x07Timeout\rerror"
+print(json.dumps(record))
+PY
+report controls.jsonl
+check "controls: none in the summary" python3 -c '
+import sys
+text = open(sys.argv[1], encoding="utf-8").read()
+sys.exit(any(c < " " and c != "\n" for c in text) or "bench" not in text)
+' "$work/out.txt"
+
+# What cannot be read or written.
+report bench-a.jsonl missing.jsonl
+check "missing file: exit status 2" [ "$status" -eq 2 ]
+check "missing file: named" \
+    grep -qx "repairveld: cannot read 'missing.jsonl': No such file or directory" "$work/err.txt"
+check "missing file: no summary" [ ! -s "$work/out.txt" ]
+report bench-a.jsonl --csv no-such-folder/runs.csv
+check "unwritable CSV: exit status 1" [ "$status" -eq 1 ]
+check "unwritable CSV: named" grep -q "^repairveld: cannot write 'no-such-folder/runs.csv'" \
+    "$work/err.txt"
+for arguments in "--since 2026-02-30" "--until yesterday" "--csv-separator ab" \
+    "--since 2026-12-16 --until 2026-12-14" "--port /dev/ttyUSB0"; do
+    # shellcheck disable=SC2086
+    report bench-a.jsonl $arguments
+    check "bad usage '$arguments': exit status 2" [ "$status" -eq 2 ]
+done
+status=0
+"$repairveld" --report >/dev/null 2>"$work/err.txt" || status=$?
+check "no file: exit status 2" [ "$status" -eq 2 ]
+check "no file: said so" grep -q "needs one records file or more" "$work/err.txt"
+
+checks_end "report end to end"

@@ -1,0 +1,194 @@
+// Records files read back: lines of every length and ending, files that cannot be read, the
+// percentiles of the summary, and the CSV table a bench's front end saves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "records/json_text.h"
+#include "records/records_csv.h"
+#include "records/records_summary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+Json Record(const std::string& start, const char* outcome) {
+    return Json{
+        {"format", 1},       {"start", start},     {"end", start},       {"duration_seconds", 92.5},
+        {"host", "bench-1"}, {"outcome", outcome}, {"failure", nullptr}, {"log", Json::array()}};
+}
+
+std::string Content(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class Collector : public RecordVisitor {
+public:
+    void Run(const RunFacts& run, const LinePlace& place) override {
+        seen += std::to_string(place.line) + " run " + run.start.substr(0, 10) + "\n";
+    }
+    void Damaged(const LinePlace& place, const std::string& damage) override {
+        seen += std::to_string(place.line) + " " + damage + "\n";
+    }
+    void OutsideDates(const LinePlace& place) override {
+        seen += std::to_string(place.line) + " outside\n";
+    }
+    void FileRead(const std::string& file, uint64_t lines) override {
+        seen += fs::path(file).filename().string() + " " + std::to_string(lines) + " lines\n";
+    }
+    std::string seen;
+};
+
+class RecordsReadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("repairveld-read-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Write(const char* name, const std::string& content) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    fs::path folder_;
+};
+
+// Lines longer than the pieces the file is read in, a line end with CR, empty lines, lines too
+// long to hold, a last line without its end; the days asked for.
+TEST_F(RecordsReadTest, EveryLineToldByItsNumber) {
+    Json large = Record("2026-12-15T10:00:00.000Z", "repaired");
+    large["log"] = Json::array();
+    for (int line = 0; line < 40000; ++line) {
+        large["log"].push_back(std::string(60, 'x'));  // some 2.5 MB, over two pieces
+    }
+    const std::string content =
+        JsonText(Record("2026-12-14T10:00:00.000Z", "repaired")) + "\n" + JsonText(large) + "\r\n" +
+        "\n" + std::string(kLongestRecordLine + 10, ' ') + "\n" +
+        JsonText(Record("2026-12-16T10:00:00.000Z", "failed")) + "\n" +
+        JsonText(Record("2026-12-17T10:00:00.000Z", "failed")) + "\n" +
+        JsonText(Record("2026-12-17T10:00:00.000Z", "failed")).substr(0, 40);
+    const std::string path = Write("records.jsonl", content);
+
+    RecordsFiles files;
+    std::string error;
+    ASSERT_TRUE(files.Open({path}, error)) << error;
+    Collector collector;
+    DateRange dates;
+    dates.since = "2026-12-15";
+    dates.until = "2026-12-16";
+    ASSERT_TRUE(files.Read(dates, {&collector}, error)) << error;
+    EXPECT_EQ(collector.seen,
+              "1 outside\n"
+              "2 run 2026-12-15\n"
+              "4 longer than 16 MB\n"
+              "5 run 2026-12-16\n"
+              "6 outside\n"
+              "7 cut short\n"
+              "records.jsonl 7 lines\n");
+}
+
+TEST_F(RecordsReadTest, EveryFileThatCannotBeOpenedIsNamed) {
+    const std::string readable = Write("a.jsonl", "");
+    const std::string missing1 = (folder_ / "missing-1.jsonl").string();
+    const std::string missing2 = (folder_ / "missing-2.jsonl").string();
+    RecordsFiles files;
+    std::string error;
+    EXPECT_FALSE(files.Open({missing1, readable, missing2}, error));
+    EXPECT_EQ(error.find("cannot read '" + missing1 + "': "), 0u) << error;
+    EXPECT_NE(error.find("\ncannot read '" + missing2 + "': "), std::string::npos) << error;
+    EXPECT_EQ(error.find("a.jsonl"), std::string::npos) << error;
+}
+
+TEST(RecordsSummary, PercentilesAsASpreadsheetTakesThem) {
+    const struct {
+        std::vector<float> values;
+        double fraction;
+        double expected;
+    } cases[] = {
+        {{}, 0.5, 0},
+        {{7}, 0.95, 7},
+        {{10, 20}, 0.5, 15},
+        {{3, 1, 2}, 0.5, 2},
+        {{40, 10, 30, 20}, 0.5, 25},
+        {{40, 10, 30, 20}, 0.95, 38.5},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> values = c.values;
+        EXPECT_DOUBLE_EQ(Percentile(values, c.fraction), c.expected) << c.values.size();
+    }
+    std::vector<float> hundred;
+    for (int n = 100; n >= 1; --n) {
+        hundred.push_back(static_cast<float>(n));
+    }
+    const TimeFigures figures = FiguresOf(hundred);
+    EXPECT_DOUBLE_EQ(figures.median, 50.5);
+    EXPECT_NEAR(figures.percentile95, 95.05, 1e-9);
+}
+
+TEST(RecordsSummary, TheYieldCountsTheRunsThatReachedABoard) {
+    OutcomeCounts counts;
+    EXPECT_LT(counts.Yield(), 0);
+    counts.Add(RecordedOutcome::NotStarted);
+    EXPECT_LT(counts.Yield(), 0);
+    counts.Add(RecordedOutcome::Repaired);
+    counts.Add(RecordedOutcome::Repaired);
+    counts.Add(RecordedOutcome::Repaired);
+    counts.Add(RecordedOutcome::Failed);
+    counts.Add(RecordedOutcome::NotFinished);
+    EXPECT_DOUBLE_EQ(counts.Yield(), 0.6);
+}
+
+// The table as a spreadsheet reads it: the mark, the header, CR LF, quotes where a field
+// needs them, the decimal mark that goes with the separator; damaged lines left out.
+TEST_F(RecordsReadTest, TheCsvTableOfARecordsFile) {
+    Json record = Record("2026-12-16T06:50:20.920Z", "failed");
+    record["end"] = "2026-12-16T06:50:25.133Z";
+    record["duration_seconds"] = 4.212;
+    record["slot"] = 2;
+    record["port"] = Json{
+        {"name", "COM3"},
+        {"identity",
+         {{"kind", "usb"}, {"vendor_id", "1a86"}, {"product_id", "7523"}, {"location", "1-1.3"}}}};
+    record["image"] = Json{{"path", "C:\\images\\image;repair.bin"}, {"sha256", "ab12"}};
+    record["failure"] = "Error BootID receive = '\"X\"'\nsecond line";
+    record["stage"] = "main_image";
+    record["prompts_seen"] = 4;
+    record["bytes_sent"] = 2500;
+    record["tool_version"] = "1.0.0.1";
+    const std::string records = Write("records.jsonl", JsonText(record) + "\n{\"format\":1,\"st\n");
+    const std::string row =
+        "2026-12-16 06:50:20;2026-12-16 06:50:25;4,212;bench-1;2;COM3;1a86:7523 @1-1.3;"
+        "\"C:\\images\\image;repair.bin\";ab12;failed;\"Error BootID receive = '\"\"X\"\"'\n"
+        "second line\";main_image;4;2500;0;1.0.0.1;" +
+        records + ";1\r\n";
+    const std::string header =
+        "\xEF\xBB\xBFstart_utc;end_utc;duration_seconds;host;slot;port;adapter;image;image_sha256;"
+        "outcome;failure;stage;prompts_seen;bytes_sent;adapter_gone;tool_version;records_file;"
+        "line\r\n";
+    const fs::path csv = folder_ / "runs.csv";
+    std::string error;
+    ASSERT_TRUE(WriteRecordsCsv({records}, csv.string(), ';', error)) << error;
+    EXPECT_EQ(Content(csv), header + row);
+
+    ASSERT_TRUE(WriteRecordsCsv({records}, csv.string(), ',', error)) << error;
+    EXPECT_NE(Content(csv).find("2026-12-16 06:50:25,4.212,bench-1,2,COM3,"), std::string::npos)
+        << Content(csv);
+
+    EXPECT_FALSE(WriteRecordsCsv({(folder_ / "missing.jsonl").string()}, csv.string(), ';', error));
+    EXPECT_NE(error.find("missing.jsonl"), std::string::npos) << error;
+    EXPECT_FALSE(WriteRecordsCsv({records}, (folder_ / "no" / "runs.csv").string(), ';', error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+}  // namespace
