@@ -1,5 +1,6 @@
 #include "bench/bench_dlg.h"
 
+#include <commdlg.h>
 #include <dbt.h>
 #include <shellapi.h>
 
@@ -12,6 +13,7 @@
 #include "bench/settings_dlg.h"
 #include "flash/repair_image.h"
 #include "records/host_name.h"
+#include "records/records_csv.h"
 #include "records/user_records_file.h"
 #include "repairveld_version.h"
 #include "winframe/wide_text.h"
@@ -510,4 +512,29 @@ void CBenchDlg::OpenRecordsFolder() {
     ShellExecuteW(m_hWnd, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void CBenchDlg::SaveReport() {}
+// The records file as a table for a spreadsheet, one row per run, separated by the user's list
+// separator, so that the spreadsheet on this machine splits it as it is.
+void CBenchDlg::SaveReport() {
+    wchar_t path[MAX_PATH] = L"repairs.csv";
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = m_hWnd;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrFilter = L"Таблица CSV (*.csv)\0*.csv\0Все файлы\0*.*\0";
+    dialog.lpstrDefExt = L"csv";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&dialog)) {
+        return;
+    }
+    wchar_t listSeparator[4] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLIST, listSeparator, 4);
+    const char separator = listSeparator[0] > 0 && listSeparator[0] < 0x80
+                               ? static_cast<char>(listSeparator[0])
+                               : kDefaultCsvSeparator;
+    std::string error;
+    if (!WriteRecordsCsv({RecordsFile()}, AnsiFromWide(path), separator, error)) {
+        AfxMessageBox((L"Отчёт не сохранён: " + WideFromAnsi(error)).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+}
