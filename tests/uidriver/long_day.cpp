@@ -8,9 +8,10 @@
 
 namespace {
 
-// What a count may exceed its reading after the first repair by, on any later one. The
-// first repair has already shown both message boxes and loaded what the program keeps for
-// good; a leak of one object a repair still shows within the short day of five repairs.
+// What a count may exceed its reading after the settled repair by, on any later one. For the
+// main window that is the first: it has already shown both message boxes and loaded what the
+// program keeps for good; a leak of one object a repair still shows within the short day of
+// five repairs.
 //  - handles: a handle of the system's own, e.g. a thread of Wine's services starting or
 //    ending while the counts are read; the run's own handles (port, events, worker thread)
 //    are all released before its button comes back.
@@ -73,13 +74,12 @@ void PrintTable(const std::vector<DayRow>& rows, const CountSources& sources) {
     std::fflush(stdout);
 }
 
-// Every reading from the first repair's on within `tolerance` of the first repair's.
-// Only the GDI table may be out of reach: under an emulator another process's memory cannot
-// be read.
-void CheckFlat(const std::vector<DayRow>& rows, ObjectCount ProcessCounts::*which,
+// Every reading from repair `settled` on within `tolerance` of that repair's. Only the GDI
+// table may be out of reach: under an emulator another process's memory cannot be read.
+void CheckFlat(const std::vector<DayRow>& rows, size_t settled, ObjectCount ProcessCounts::*which,
                const std::wstring& name, const std::wstring& source, DWORD tolerance,
                bool may_be_unknown, OperatorReport& report) {
-    const ObjectCount& first = rows[1].counts.*which;
+    const ObjectCount& first = rows[settled].counts.*which;
     if (!first.known) {
         if (may_be_unknown) {
             report.Note(name + L" not counted: " + source);
@@ -90,20 +90,21 @@ void CheckFlat(const std::vector<DayRow>& rows, ObjectCount ProcessCounts::*whic
     }
     bool flat = true;
     std::wstring seen;
-    for (size_t i = 1; i < rows.size(); ++i) {
+    for (size_t i = settled; i < rows.size(); ++i) {
         const ObjectCount& count = rows[i].counts.*which;
         flat = flat && count.known && count.value <= first.value + tolerance;
         seen += L" " + (count.known ? std::to_wstring(count.value) : std::wstring(L"n/a"));
     }
     report.Check(flat,
-                 name + L" stay within " + std::to_wstring(tolerance) + L" of the first repair's " +
-                     std::to_wstring(first.value) + L" (" + source + L")",
+                 name + L" stay within " + std::to_wstring(tolerance) + L" of repair " +
+                     std::to_wstring(settled) + L"'s " + std::to_wstring(first.value) + L" (" +
+                     source + L")",
                  seen);
 }
 
 }  // namespace
 
-bool PlayLongDay(DWORD process_id, int repairs, int failing_every,
+bool PlayLongDay(DWORD process_id, int repairs, int failing_every, int settled,
                  const std::function<bool(int number, bool fails)>& repair_in_turn,
                  OperatorReport& report) {
     ProcessCounter counter(process_id);
@@ -122,10 +123,12 @@ bool PlayLongDay(DWORD process_id, int repairs, int failing_every,
     }
     PrintTable(rows, counter.Sources());
     const CountSources& sources = counter.Sources();
-    CheckFlat(rows, &ProcessCounts::handles, L"handles", sources.handles, kHandleTolerance, false,
+    const size_t from = static_cast<size_t>(settled);
+    CheckFlat(rows, from, &ProcessCounts::handles, L"handles", sources.handles, kHandleTolerance,
+              false, report);
+    CheckFlat(rows, from, &ProcessCounts::gdi, L"GDI objects", sources.gdi, kGdiTolerance, true,
               report);
-    CheckFlat(rows, &ProcessCounts::gdi, L"GDI objects", sources.gdi, kGdiTolerance, true, report);
-    CheckFlat(rows, &ProcessCounts::user, L"USER objects", sources.user, kUserTolerance, false,
-              report);
+    CheckFlat(rows, from, &ProcessCounts::user, L"USER objects", sources.user, kUserTolerance,
+              false, report);
     return true;
 }

@@ -136,10 +136,14 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
     if (options.mode == DriverMode::kBenchStartAndClose) {
         return session.Open({}) && session.CloseWithExitCode(0);
     }
+    // The station's threads meet at locks that last the whole session; the system gives such
+    // a lock a handle of its own the first time two threads meet there, which may take a few
+    // boards. From the middle of the day on, nothing may grow.
     const int failing_every = options.failing_every;
+    const int settled = options.long_day_repairs / 2 > 0 ? options.long_day_repairs / 2 : 1;
     return session.Open({L"/yes"}) &&
            PlayLongDay(
-               session.ProgramId(), options.long_day_repairs, failing_every,
+               session.ProgramId(), options.long_day_repairs, failing_every, settled,
                [&session](int number, bool fails) { return session.RepairInTurn(number, fails); },
                report) &&
            session.CloseWithExitCode(failing_every > 0 ? 1 : 0);
@@ -161,7 +165,7 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
             return session.TimedRepair() && session.EscapeCloses();
         case DriverMode::kLongDay:
             return PlayLongDay(
-                       session.ProgramId(), options.long_day_repairs, options.failing_every,
+                       session.ProgramId(), options.long_day_repairs, options.failing_every, 1,
                        [&session](int number, bool fails) {
                            return session.RepairInTurn(number, fails);
                        },
