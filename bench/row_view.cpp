@@ -18,20 +18,6 @@ std::string Joined(const std::string& first, const std::string& second) {
     return first + kSeparator + second;
 }
 
-const char* StageWords(RunStage stage) {
-    switch (stage) {
-        case RunStage::FirstLoader:
-            return u8"Первый загрузчик";
-        case RunStage::MainImage:
-            return u8"Основной образ";
-        case RunStage::Fill:
-            return u8"Заполнение";
-        case RunStage::Done:
-            break;
-    }
-    return u8"Завершение";
-}
-
 // What the slot does while no run is in progress.
 const char* IdleWords(SlotPhase phase) {
     switch (phase) {

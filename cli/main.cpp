@@ -14,18 +14,17 @@
 #include "console/console_printer.h"
 #include "console/console_text.h"
 #include "console/enter_prompt.h"
-#include "station/periodic_ticker.h"
 #include "console/progress_display.h"
 #include "flash/module_path.h"
 #include "flash/repair_image.h"
 #include "flash/repair_run.h"
 #include "observe/reporting_window.h"
-#include "records/host_name.h"
 #include "records/json_text.h"
 #include "records/record_file.h"
 #include "records/run_record.h"
+#include "records/run_start.h"
 #include "repairveld_version.h"
-#include "serial/port_identity.h"
+#include "station/periodic_ticker.h"
 
 namespace {
 
@@ -33,7 +32,6 @@ constexpr int kExitRepaired = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr char kToolVersion[] = REPAIRVELD_VERSION_TEXT;
 constexpr std::chrono::milliseconds kDisplayTick(200);
 
 // The folder of this program, with its trailing separator.
@@ -61,22 +59,6 @@ ConsoleOutput::Streams ConsoleStreams() {
     return streams;
 }
 
-RunStart DescribeRun(const CommandLine& line, const std::string& folder) {
-    RunStart start;
-    start.wallTime = std::chrono::system_clock::now();
-    start.time = std::chrono::steady_clock::now();
-    start.program = kProgramName;
-    start.toolVersion = kToolVersion;
-    start.hostName = HostName();
-    if (line.port != nullptr) {
-        start.portName = line.port;
-        start.portIdentity = DescribePort(line.port);
-    }
-    start.image =
-        ReadImageFacts(line.image != nullptr ? std::string(line.image) : folder + kImageFileName);
-    return start;
-}
-
 int Repair(const CommandLine& line) {
     ConsoleOutput output(ConsoleStreams());
     ReportingWindow window(line.port, line.yes ? KeyPromptAnswer() : AnswerWithEnter(output));
@@ -94,7 +76,9 @@ int Repair(const CommandLine& line) {
     }
 
     const std::string folder = OwnFolder();
-    window.Start(DescribeRun(line, folder));
+    window.Start(
+        StartOfRun(kProgramName, line.port != nullptr ? line.port : "",
+                   line.image != nullptr ? std::string(line.image) : folder + kImageFileName));
     RunOutcome outcome = RunOutcome::EndedBeforeWorker;
     RunOptions options;
     options.exeFolder = folder.c_str();

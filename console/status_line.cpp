@@ -26,20 +26,6 @@ std::string PercentText(int percent) {
 
 }  // namespace
 
-const char* StageWords(RunStage stage) {
-    switch (stage) {
-        case RunStage::FirstLoader:
-            return u8"Первый загрузчик";
-        case RunStage::MainImage:
-            return u8"Основной образ";
-        case RunStage::Fill:
-            return u8"Заполнение";
-        case RunStage::Done:
-            break;
-    }
-    return u8"Отправлено";
-}
-
 // Every field keeps its width through the run, so that the bar neither grows nor shrinks
 // as the numbers change.
 std::string FormatStatusLine(const StatusView& view, int columns) {

@@ -28,6 +28,3 @@ struct SummaryView {
 // Both give at most `columns` columns.
 std::string FormatStatusLine(const StatusView& view, int columns);
 std::string FormatSummaryLine(const SummaryView& view, int columns);
-
-// The stage in words.
-const char* StageWords(RunStage stage);

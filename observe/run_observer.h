@@ -31,6 +31,8 @@ enum class RunStage { FirstLoader, MainImage, Fill, Done };
 
 // The stage as events and records name it: "first_loader", "main_image", "fill", "done".
 const char* StageName(RunStage stage);
+// The stage in the operator's words, UTF-8: «Первый загрузчик», «Основной образ»...
+const char* StageWords(RunStage stage);
 
 struct RunProgress {
     SteadyTime time;

@@ -6,13 +6,10 @@
 #include "flash/flash_state.h"
 #include "flash/module_path.h"
 #include "flash/repair_image.h"
-#include "observe/image_facts.h"
 #include "observe/reporting_window.h"
-#include "records/host_name.h"
 #include "records/record_writer.h"
+#include "records/run_start.h"
 #include "records/user_records_file.h"
-#include "repairveld_version.h"
-#include "serial/port_identity.h"
 
 namespace {
 
@@ -73,24 +70,6 @@ std::string ImageBesideProgram() {
     return std::string(path) + kImageFileName;
 }
 
-RunStart Describe(const char* portName) {
-    RunStart start;
-    start.wallTime = std::chrono::system_clock::now();
-    start.time = std::chrono::steady_clock::now();
-    start.program = kProgramName;
-    start.toolVersion = REPAIRVELD_VERSION_TEXT;
-    start.hostName = HostName();
-    if (portName[0] != '\0') {
-        start.portName = portName;
-        start.portIdentity = DescribePort(portName);
-    }
-    const std::string image = ImageBesideProgram();
-    if (!image.empty()) {
-        start.image = ReadImageFacts(image);
-    }
-    return start;
-}
-
 }  // namespace
 
 int RepairAndRecord(RunWindow& window) {
@@ -101,7 +80,7 @@ int RepairAndRecord(RunWindow& window) {
     ReportingWindow copy(port, KeyPromptAnswer());
     RecordWriter writer(UserRecordsFile(), 0);
     copy.AddObserver(writer);
-    copy.Start(Describe(port));
+    copy.Start(StartOfRun(kProgramName, port, ImageBesideProgram()));
 
     CopyingWindow copying(window, copy);
     RunOutcome outcome = RunOutcome::EndedBeforeWorker;
