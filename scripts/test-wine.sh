@@ -15,7 +15,8 @@
 #  6. the bench window, RepairVELDBench.exe, with four boards at once, driven by uidriver
 #     (two complete, one silent, one pulled out and plugged in again with a wrong byte), its
 #     rows, totals, a row's log and its records checked;
-#  7. a long day in the bench window, its objects counted after each board.
+#  7. the bench window with /boards, ending by itself with the runs' exit code, and a long
+#     day in it, its objects counted after each board.
 #   scripts/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
 # win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
 # 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
@@ -24,8 +25,8 @@
 # WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png, of the bench to
 # WIN_BUILD_DIR/bench-asking.png, bench-running.png, bench-end.png and bench-log.png. REPAIRVELD_WINE_PARTS picks the
 # parts: any of "suites", "end-to-end", "command-line", "pulled-cable", "long-day", "bench",
-# "bench-144" (the same at 144 dpi, pictures named bench-*-144dpi.png) and "bench-day" (all
-# by default); REPAIRVELD_LONG_DAY_REPAIRS the repairs of each long day
+# "bench-144" (the same at 144 dpi, pictures named bench-*-144dpi.png), "bench-boards" and
+# "bench-day" (all by default); REPAIRVELD_LONG_DAY_REPAIRS the repairs of each long day
 # (default 5).
 # Debian packages: wine wine64 xvfb socat imagemagick, debootstrap for win32, and the build's
 # own.
@@ -436,6 +437,37 @@ PY
     fi
 }
 
+# /boards N: the bench closes by itself once N runs have ended, with exit code 0 when every
+# one repaired its board and 1 otherwise; a complete board, then one sending a wrong byte.
+run_bench_boards() {
+    local folder=$work/bench-boards board code status
+    say "Bench window of $build with /boards: it ends by itself, with the exit code of the runs"
+    mkdir -p "$folder"
+    cp "$win_build/bench/RepairVELDBench.exe" "$win_build/tests/uidriver/uidriver.exe" \
+        "$folder/" || { fail "RepairVELDBench.exe or uidriver.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 29 \
+        "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    for board in complete:0 wrong:1; do
+        code=${board#*:}
+        if [ "$code" = 0 ]; then
+            start_board "$folder/board" bench-boards-complete
+        else
+            start_board "$folder/board" bench-boards-wrong --wrong-byte-at 2
+        fi
+        wait_for_paths 10 "$folder/board" || { fail "the board's pseudo-terminal did not appear"; return; }
+        wine_map_com_ports "COM21=$folder/board"
+        status=0
+        wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+            --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" --bench '\\.\COM21' \
+            --records "$(wine_windows_path "$folder/records.jsonl")" --boards 1 \
+            --exit-code "$code" >"$folder/driver-${board%%:*}.txt" || status=$?
+        grep -v '^ok ' "$folder/driver-${board%%:*}.txt"
+        [ "$status" = 0 ] || fail "uidriver, the bench with /boards 1 and a ${board%%:*} board"
+        wait_for_exit "$last_board_pid" 30
+        wait_for_gone "$folder/board"
+    done
+}
+
 # A long day in one bench window: REPAIRVELD_LONG_DAY_REPAIRS boards (default 5) on one port,
 # each on an adapter plugged in again, every second one failing, the key prompts answered at
 # once (/yes); uidriver counts the program's handles and GDI and USER objects after each run.
@@ -546,7 +578,7 @@ wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
 # A server of this prefix started elsewhere would see the real /dev: begin with a new one.
 wine_restart_server
 
-parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day bench bench-144 bench-day}
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day bench bench-144 bench-boards bench-day}
 case " $parts " in *" suites "*) run_suites ;; esac
 case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
 case " $parts " in *" command-line "*) run_command_line ;; esac
@@ -554,6 +586,7 @@ case " $parts " in *" pulled-cable "*) run_pulled_cable ;; esac
 case " $parts " in *" long-day "*) run_long_day ;; esac
 case " $parts " in *" bench "*) run_bench 96 ;; esac
 case " $parts " in *" bench-144 "*) run_bench 144 ;; esac
+case " $parts " in *" bench-boards "*) run_bench_boards ;; esac
 case " $parts " in *" bench-day "*) run_bench_long_day ;; esac
 
 if [ ${#failures[@]} -eq 0 ]; then

@@ -240,6 +240,15 @@ bool BenchSession::RepairInTurn(int number, bool fails) {
                          totals);
 }
 
+bool BenchSession::EndsByItselfWithExitCode(DWORD code) {
+    if (!report_.Check(app_.WaitForExit(kBoardStepMs),
+                       L"the bench closes by itself once its boards have ended")) {
+        return false;
+    }
+    return report_.Check(app_.ExitCode() == code, L"the exit code is " + std::to_wstring(code),
+                         std::to_wstring(app_.ExitCode()));
+}
+
 bool BenchSession::CloseWithExitCode(DWORD code) {
     report_.Note(L"-- Escape closes the bench");
     PressEscape(main_);

@@ -42,6 +42,8 @@ public:
     bool RepairInTurn(int number, bool fails);
     // Escape with no board in progress: the window closes and the program ends with `code`.
     bool CloseWithExitCode(DWORD code);
+    // Started with /boards: the window closes by itself once they have ended, with `code`.
+    bool EndsByItselfWithExitCode(DWORD code);
     DWORD ProgramId() const { return app_.Id(); }
 
 private:

@@ -7,6 +7,7 @@
 //   uidriver --app BENCH --bench PORTS --records FILE [--snapshot-dir DIR]
 //   uidriver --app BENCH --bench PORTS --records FILE --long-day N [--failing-every K]
 //   uidriver --app BENCH --bench PORTS --records FILE --start-and-close
+//   uidriver --app BENCH --bench PORTS --records FILE --boards N --exit-code C
 // The second form only times one repair on the board's port, for measurements, and gives up
 // after SECONDS. The third plays N repairs in one session against a port on which the boards
 // come one after the other, every K-th failing after the key prompt, and checks that the
@@ -15,7 +16,8 @@
 // ports (two complete boards, a silent one, one with a wrong byte, the fourth first seen as
 // a quiet adapter the runner pulls out and plugs in again when asked through the snapshot
 // folder); the sixth a long day in it on one port; the seventh only opens it on the ports and
-// closes it with Escape. Exit status 0 when every check passed, 1 when
+// closes it with Escape; the eighth starts it with /boards N /yes and waits for it to end by
+// itself with exit code C. Exit status 0 when every check passed, 1 when
 // one failed, 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
@@ -88,6 +90,10 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
             options->bench_ports = value;
         } else if (name == L"--records") {
             options->bench_records = value;
+        } else if (name == L"--boards") {
+            options->bench_boards = value;
+        } else if (name == L"--exit-code") {
+            options->bench_exit_code = std::wcstoul(value.c_str(), nullptr, 10);
         } else if (name == L"--failing-every") {
             options->failing_every = static_cast<int>(ParseCount(value));
         } else {
@@ -101,7 +107,8 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         options->mode = options->mode == DriverMode::kLongDay ? DriverMode::kBenchLongDay
                         : options->mode == DriverMode::kStartAndClose
                             ? DriverMode::kBenchStartAndClose
-                            : DriverMode::kBench;
+                        : !options->bench_boards.empty() ? DriverMode::kBenchBoards
+                                                         : DriverMode::kBench;
     }
     switch (options->mode) {
         case DriverMode::kScenarios:
@@ -115,6 +122,7 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
             return options->board_port.empty() && options->silent_port.empty();
         case DriverMode::kBench:
         case DriverMode::kBenchStartAndClose:
+        case DriverMode::kBenchBoards:
             return !options->bench_records.empty();
         case DriverMode::kBenchLongDay:
             return !options->bench_records.empty() && options->long_day_repairs > 0;
@@ -136,6 +144,10 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
     if (options.mode == DriverMode::kBenchStartAndClose) {
         return session.Open({}) && session.CloseWithExitCode(0);
     }
+    if (options.mode == DriverMode::kBenchBoards) {
+        return session.Open({L"/boards", options.bench_boards, L"/yes"}) &&
+               session.EndsByItselfWithExitCode(options.bench_exit_code);
+    }
     // The station's threads meet at locks that last the whole session; the system gives such
     // a lock a handle of its own the first time two threads meet there, which may take a few
     // boards. From the middle of the day on, nothing may grow.
@@ -151,7 +163,8 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
 
 bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport& report) {
     if (options.mode == DriverMode::kBench || options.mode == DriverMode::kBenchLongDay ||
-        options.mode == DriverMode::kBenchStartAndClose) {
+        options.mode == DriverMode::kBenchStartAndClose ||
+        options.mode == DriverMode::kBenchBoards) {
         return PlayBench(options, report);
     }
     if (!session.OpenProgram()) {
@@ -176,6 +189,7 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
         case DriverMode::kBench:
         case DriverMode::kBenchLongDay:
         case DriverMode::kBenchStartAndClose:
+        case DriverMode::kBenchBoards:
             break;
     }
     return false;
@@ -209,7 +223,8 @@ int main() {
             "       uidriver --app BENCH --bench PORTS --records FILE [--snapshot-dir DIR]\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --long-day N\n"
             "                [--failing-every K]\n"
-            "       uidriver --app BENCH --bench PORTS --records FILE --start-and-close\n",
+            "       uidriver --app BENCH --bench PORTS --records FILE --start-and-close\n"
+            "       uidriver --app BENCH --bench PORTS --records FILE --boards N --exit-code C\n",
             stderr);
         return 2;
     }

@@ -20,6 +20,7 @@ enum class DriverMode {
     kBench,               // the bench window with four boards
     kBenchLongDay,        // the bench window: many boards on one port, its objects counted
     kBenchStartAndClose,  // the bench window opens on its ports and Escape ends it
+    kBenchBoards,         // the bench window with /boards N /yes ends by itself
 };
 
 struct DriverOptions {
@@ -37,6 +38,9 @@ struct DriverOptions {
     // The bench window: its /ports and /records.
     std::wstring bench_ports;
     std::wstring bench_records;
+    // /boards N and the exit code the bench must end with.
+    std::wstring bench_boards;
+    DWORD bench_exit_code = 0;
 };
 
 class OperatorSession {
