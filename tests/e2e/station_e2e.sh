@@ -45,10 +45,10 @@ start_board() {
     return 1
 }
 
-# board_status NAME: the board's exit status once it has ended (up to 30 s).
+# board_status NAME: the board's exit status once it has ended (up to 60 s).
 board_status() {
     local pid_var="pid_$1" status=0
-    wait "${!pid_var}" || status=$?
+    ended_within 60 "${!pid_var}" || status=$?
     echo "$status"
 }
 
@@ -102,9 +102,10 @@ run_station() {
         "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
     station_pid=$!
 }
+# The station's exit status once it has ended: the runs here take seconds.
 station_status() {
     station_exit=0
-    wait "$station_pid" || station_exit=$?
+    ended_within 120 "$station_pid" || station_exit=$?
 }
 # wait_for_text TEXT SECONDS: standard output shows TEXT.
 wait_for_text() {
@@ -192,7 +193,7 @@ kill "$pid_b9" 2>/dev/null
 rm -f "$work/records.jsonl"
 start_board b10 --paced || exit 1
 run_station --port "$work/b10" --yes --json
-while ! grep -q '"stage":"main_image"' "$work/out.txt" 2>/dev/null; do sleep 0.1; done
+wait_for_text '"stage":"main_image"' 20 || fail "Ctrl-C twice: the run did not reach the main image"
 kill -INT "$station_pid"
 sleep 0.3
 kill -INT "$station_pid"
