@@ -11,10 +11,13 @@
 #   scripts/long-day.sh [RUNS [EVERY]]     (RUNS a multiple of EVERY)
 # BUILD_DIR picks the build (default build/linux; build/linux-asan and build/linux-tsan run
 # the same day under the sanitizers, whose allocators keep freed memory for a while: there
-# LONG_DAY_MEMORY=off leaves resident memory to the leak checker).
+# LONG_DAY_MEMORY=off leaves resident memory to the leak checker). A sanitizer's finding
+# ends a program with exit status 66, as in the tests, unless its options say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/e2e/e2e_checks.sh
+export ASAN_OPTIONS=exitcode=66:${ASAN_OPTIONS:-} UBSAN_OPTIONS=exitcode=66:${UBSAN_OPTIONS:-}
+export TSAN_OPTIONS=exitcode=66:${TSAN_OPTIONS:-}
 
 runs=${1:-500}
 every=${2:-100}
