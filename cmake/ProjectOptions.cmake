@@ -40,6 +40,17 @@ if(REPAIRVELD_SANITIZE)
     endif()
 endif()
 
+# A sanitizer's finding ends a test's program with exit status 66, never with the 1 that
+# repairveld and boardsim give for a failed run and that the tests expect. Each folder of
+# tests calls this after adding its tests.
+function(repairveld_test_environment)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    if(REPAIRVELD_SANITIZE AND tests)
+        set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ASAN_OPTIONS=exitcode=66
+                     UBSAN_OPTIONS=exitcode=66 TSAN_OPTIONS=exitcode=66)
+    endif()
+endfunction()
+
 # Shipping builds are optimised for size: nothing the programs do is bound by the
 # processor, and the Windows program is carried to service PCs. Unused functions and data
 # are dropped at link time; Release programs are linked stripped, RelWithDebInfo ones keep

@@ -5,13 +5,19 @@
 # runs (default a hundred) the station's open descriptors, threads and resident memory are
 # read from /proc; they must stay flat: no more descriptors or threads than at the first
 # reading, and resident memory within 2 MB of it. Every run must be recorded with the
-# outcome its board was made to give.
+# outcome its board was made to give, the station must end with exit status 1 (half the
+# boards fail), the boards must have seen the host they expected, and neither program may
+# report a sanitizer's finding or a runtime error.
 #   scripts/long-day.sh [RUNS [EVERY]]     (RUNS a multiple of EVERY)
 # BUILD_DIR picks the build (default build/linux; build/linux-asan and build/linux-tsan run
 # the same day under the sanitizers, whose allocators keep freed memory for a while: there
-# LONG_DAY_MEMORY=off leaves resident memory to the leak checker).
+# LONG_DAY_MEMORY=off leaves resident memory to the leak checker). A sanitizer's finding
+# ends a program with exit status 66, as in the tests, unless its options say otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/e2e/e2e_checks.sh
+export ASAN_OPTIONS=exitcode=66:${ASAN_OPTIONS:-} UBSAN_OPTIONS=exitcode=66:${UBSAN_OPTIONS:-}
+export TSAN_OPTIONS=exitcode=66:${TSAN_OPTIONS:-}
 
 runs=${1:-500}
 every=${2:-100}
@@ -32,13 +38,14 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/tools/make_image/make_image" --sizes 2500,30000,12345 "$work/image_repair.bin" >/dev/null
-# One board more than is counted, so that the station still runs at the last reading.
+# The station arms until Ctrl-C, so that it still runs at the last reading; the board one
+# more than is counted comes after it.
 "$build/tools/boardsim/boardsim" --link "$work/board" --boards $((runs + 1)) --replug --swap-time 100 \
     --fault-every 2 --wrong-byte-at 3 --timeout 60 >/dev/null 2>"$work/board.log" &
 board_pid=$!
-while [ ! -L "$work/board" ]; do sleep 0.05; done
+within 10 test -L "$work/board" || { echo "boardsim did not start: $(cat "$work/board.log")" >&2; exit 1; }
 
-"$build/cli/repairveld" --station --port "$work/board" --boards $((runs + 1)) --yes \
+"$build/cli/repairveld" --station --port "$work/board" --yes \
     --image "$work/image_repair.bin" --record "$work/records.jsonl" >"$work/out.txt" 2>&1 \
     </dev/null &
 station_pid=$!
@@ -63,26 +70,45 @@ echo "| runs | open descriptors | threads | resident memory (KB) |"
 echo "|---:|---:|---:|---:|"
 readings=()
 started=$(date +%s)
+records() { { wc -l <"$work/records.jsonl"; } 2>/dev/null || echo 0; }
+# A run takes about a second: a station that records none for a minute has stalled.
+recorded_after() { [ "$(records)" -gt "$1" ] || not_running "$station_pid"; }
 for mark in $(seq "$every" "$every" "$runs"); do
-    while [ "$({ wc -l <"$work/records.jsonl"; } 2>/dev/null || echo 0)" -lt "$mark" ]; do
-        kill -0 "$station_pid" 2>/dev/null || break
-        sleep 0.05
+    while [ "$(records)" -lt "$mark" ] && ! not_running "$station_pid"; do
+        if ! within 60 recorded_after "$(records)"; then
+            fail "no run recorded for 60 s after run $(records)"
+            kill -9 "$station_pid" 2>/dev/null || true
+        fi
     done
-    kill -0 "$station_pid" 2>/dev/null || break
+    not_running "$station_pid" && break
     reading=$(read_process)
     readings+=("$reading")
     set -- $reading
     echo "| $mark | $1 | $2 | $3 |"
 done
+within 60 recorded_after "$runs" || fail "the last board was not recorded within 60 s"
+kill -INT "$station_pid" 2>/dev/null || true
+# Ctrl-C ends a station without a run in progress at once; the boards are done by then.
 status=0
-wait "$station_pid" || status=$?
+ended_within 60 "$station_pid" || status=$?
 station_pid=
-wait "$board_pid" || true
+board_status=0
+ended_within 30 "$board_pid" || board_status=$?
 board_pid=
 echo
 echo "$((runs + 1)) runs in $(($(date +%s) - started)) s; station exit status $status (1: half the boards failed, as planned)"
+check "station exit status 1, as half the boards fail" [ "$status" -eq 1 ]
+check "the boards saw the host they expected (boardsim status $board_status)" [ "$board_status" -eq 0 ]
+# A finding at shutdown, after the last record, may leave the exit status as expected: its
+# lines fail the day whatever the status.
+if grep -E -A 12 'Sanitizer|runtime error' "$work/out.txt" "$work/board.log" >"$work/reports.txt"; then
+    fail "a sanitizer or runtime report:"
+    head -n 60 "$work/reports.txt" >&2
+else
+    pass "no sanitizer or runtime report"
+fi
 
-python3 - "$work/records.jsonl" "$runs" "${LONG_DAY_MEMORY:-on}" "${readings[@]}" <<'PY'
+if python3 - "$work/records.jsonl" "$runs" "${LONG_DAY_MEMORY:-on}" "${readings[@]}" <<'PY'
 import json, sys
 records = [json.loads(line) for line in open(sys.argv[1])]
 runs = int(sys.argv[2])
@@ -108,3 +134,5 @@ for problem in problems:
 print("flat" if not problems else "NOT flat")
 sys.exit(1 if problems else 0)
 PY
+then pass "every run recorded as planned, the readings flat"; else fail "runs or readings"; fi
+checks_end "long day"

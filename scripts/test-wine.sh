@@ -154,7 +154,8 @@ run_suites() {
     start_pty_pair "$work/comA" "$work/comB" || { fail "socat pty pair did not start"; return; }
     wine_map_com_ports "COM23=$work/comA" "COM24=$work/comB"
     REPAIRVELD_TEST_COM_A='\\.\COM23' REPAIRVELD_TEST_COM_B='\\.\COM24' \
-        ctest --test-dir "$win_build" --output-on-failure --timeout $((600 * WINE_ENV_SLOWNESS)) ||
+        ctest --test-dir "$win_build" --output-on-failure --no-tests=error \
+            --timeout $((600 * WINE_ENV_SLOWNESS)) ||
         fail "ctest under Wine"
     kill "$pty_pair_pid" 2>/dev/null || true
 }

@@ -58,7 +58,7 @@ failure_excerpts() {
 run_ctest() {
     local preset=$1
     local output
-    output=$(ctest --preset "$preset" --timeout 900 --output-on-failure 2>&1)
+    output=$(ctest --preset "$preset" --timeout 900 --output-on-failure --no-tests=error 2>&1)
     local status=$?
     echo "$output" | grep -E '^ *[0-9]+/[0-9]+ Test +#|tests passed|The following tests|^[[:space:]]+[0-9]+ - |Total Test time|Errors while' |
         tail -n 40

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # repairveld --list, --list --json and --port by identity over the fake port bench: USB
 # adapters (one with a serial number, two identical ones in different sockets, a CDC ACM
-# device), a UART, a UART slot without hardware and a pseudo-terminal.
+# device), a UART, a UART slot without hardware and a pseudo-terminal. Then the rules of the
+# options, one table of usage errors.
 # Usage: identity_e2e.sh REPAIRVELD FAKE_PORT_BENCH
 set -uo pipefail
 
@@ -147,5 +148,41 @@ check "--list with no ports: a note on stderr" \
 REPAIRVELD_DEVICE_DIR=$work/empty run --port usb:0403:6001
 check "--port with no ports: usage error" \
     [ "$status" -eq 2 -a "$(head -n 1 "$work/err")" == "repairveld: no serial port matches usb:0403:6001: no serial port is present" ]
+
+# broken REASON ARGUMENTS...: a usage error, exit status 2, with REASON as the first line on
+# standard error and the pointer to --help as the last; nothing on standard output, nothing
+# run (a station that started after all would be stopped by the time limit).
+broken() {
+    local reason=$1
+    shift
+    status=0
+    timeout 20 "$repairveld" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
+    if [ "$status" -eq 2 ] && [ ! -s "$work/out" ] &&
+        [ "$(head -n 1 "$work/err")" == "repairveld: $reason" ] &&
+        [ "$(tail -n 1 "$work/err")" == "Try 'repairveld --help' for more information." ]; then
+        pass "usage error: $reason"
+    else
+        fail "usage error for $*: status $status: $(cat "$work/out" "$work/err")"
+    fi
+}
+seventeen=()
+for n in $(seq 17); do
+    seventeen+=(--port "port$n")
+done
+broken "unknown argument '--fast'" --port port1 --fast
+broken "--port is given once, unless with --station" --port port1 --port port2
+broken "--all, --match and --boards go with --station" --all
+broken "--all, --match and --boards go with --station" --port port1 --match usb:1a86:7523
+broken "--all, --match and --boards go with --station" --port port1 --boards 3
+broken "a station has at most 16 slots" --station "${seventeen[@]}"
+broken "--boards needs a number of runs from 1 on, not '0'" --station --all --boards 0
+broken "option --record needs a value" --port port1 --record
+broken "--record needs a file name" --station --all --record=
+broken "2 serial ports match usb:1a86:7523; name one by its serial number, location or name:" \
+    --station --port port1 --port usb:1a86:7523
+broken "'usb:0403' is not usb:VID:PID[:SERIAL] with VID and PID in hex, e.g. usb:0403:6001" \
+    --station --port usb:0403
+broken "the port location:1-1.1 is given twice" --station --port location:1-1.1 --port location:1-1.1
+broken "--match takes usb:VID:PID, not 'location:1-1.2'" --station --all --match location:1-1.2
 
 checks_end "repairveld identity end to end"

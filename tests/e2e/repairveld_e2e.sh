@@ -38,10 +38,10 @@ start_board() {
     return 1
 }
 
-# Waits for the board's verdict and gives its exit status.
+# Waits for the board's verdict (its own limits end it) and gives its exit status.
 board_status() {
     local status=0
-    wait "$board_pid" || status=$?
+    ended_within 60 "$board_pid" || status=$?
     board_pid=
     return $status
 }
@@ -86,11 +86,12 @@ for k in 1 2 3; do
         pass "segment $k byte for byte" || fail "segment $k differs"
 done
 
-# Failing boards: the log's last lines, the message, exit status 1, the port free again.
+# Failing boards: the log's last lines, the message, exit status 1, the port free again, and
+# the board stopped at its fault with the host behaving as it should (boardsim's status 3).
 check_failure() {
     local name=$1 expected_tail=$2
     shift 2
-    start_board "$@" || return
+    start_board "$@" || { fail "$name: the board did not start"; return; }
     run_repair --image "$work/image_repair.bin"
     local lines
     lines=$(printf '%s\n' "$expected_tail" | wc -l)
@@ -103,7 +104,10 @@ check_failure() {
     grep -qx "Ошибка записи данных" "$work/messages.txt" && pass "$name: failure message" ||
         fail "$name: message $(cat "$work/messages.txt")"
     port_is_free && pass "$name: port free again" || fail "$name: port still held"
-    board_status
+    local board=0
+    board_status || board=$?
+    [ "$board" -eq 3 ] && pass "$name: the board saw the host give up" ||
+        fail "$name: board status $board: $(tail -n 1 "$work/board.log")"
 }
 
 check_failure "silence at prompt 6" "Found 'o'
@@ -127,10 +131,12 @@ expected="Ошибка открытия файла 1 '$work/missing/image_repair
 [ "$run_status" -eq 1 ] && pass "missing image exit status" || fail "missing image status $run_status"
 port_is_free && pass "missing image: port free again" || fail "missing image: port held"
 
-# A port that another program holds does not open.
-flock "$work/board" sleep 3 &
+# A port that another program holds does not open. The holder marks when it has the lock
+# and keeps it until its mark is taken away.
+flock "$work/board" sh -c 'touch "$1"; while [ -e "$1" ]; do sleep 0.05; done' holder \
+    "$work/held" &
 holder=$!
-sleep 0.3
+within 10 test -e "$work/held" || fail "held port: the holder did not take the lock"
 run_repair --image "$work/image_repair.bin"
 expected="Выбран порт '$work/board'
 m_hPort = -1
@@ -138,8 +144,8 @@ m_hPort = -1
 [ "$(cat "$work/log.txt")" == "$expected" ] && pass "held port log" ||
     fail "held port log: $(cat "$work/log.txt")"
 [ "$run_status" -eq 1 ] && pass "held port exit status" || fail "held port status $run_status"
-kill "$holder" 2>/dev/null
-wait "$holder" 2>/dev/null
+rm -f "$work/held"
+wait "$holder"
 kill "$board_pid" 2>/dev/null
 wait "$board_pid" 2>/dev/null
 board_pid=

@@ -3,19 +3,22 @@
 # (two complete, one falling silent, one sending a wrong byte) with their records, lines and
 # totals; a board hung up in its second segment, which ends only its own slot; a slot that
 # arms again after the line has been quiet, and --boards; Ctrl-C once (the runs finish) and
-# twice (they are given up); the events of --json tagged with their slots.
-# Usage: station_e2e.sh REPAIRVELD BOARDSIM MAKE_IMAGE
+# twice (they are given up); the events of --json tagged with their slots; --all and
+# --all --match over the fake port bench, with boards behind some of its ports.
+# Usage: station_e2e.sh REPAIRVELD BOARDSIM MAKE_IMAGE FAKE_PORT_BENCH
 set -uo pipefail
 
 repairveld=$1
 boardsim=$2
 make_image=$3
+fake_port_bench=$4
 
 work=$(mktemp -d /tmp/repairveld-station.XXXXXX)
 board_pids=()
+bench_pid=
 cleanup() {
     local pid
-    for pid in "${board_pids[@]}"; do
+    for pid in "${board_pids[@]}" $bench_pid; do
         kill "$pid" 2>/dev/null
     done
     rm -rf "$work"
@@ -45,10 +48,10 @@ start_board() {
     return 1
 }
 
-# board_status NAME: the board's exit status once it has ended (up to 30 s).
+# board_status NAME: the board's exit status once it has ended (up to 60 s).
 board_status() {
     local pid_var="pid_$1" status=0
-    wait "${!pid_var}" || status=$?
+    ended_within 60 "${!pid_var}" || status=$?
     echo "$status"
 }
 
@@ -102,9 +105,10 @@ run_station() {
         "$@" >"$work/out.txt" 2>"$work/err.txt" </dev/null &
     station_pid=$!
 }
+# The station's exit status once it has ended: the runs here take seconds.
 station_status() {
     station_exit=0
-    wait "$station_pid" || station_exit=$?
+    ended_within 120 "$station_pid" || station_exit=$?
 }
 # wait_for_text TEXT SECONDS: standard output shows TEXT.
 wait_for_text() {
@@ -192,7 +196,7 @@ kill "$pid_b9" 2>/dev/null
 rm -f "$work/records.jsonl"
 start_board b10 --paced || exit 1
 run_station --port "$work/b10" --yes --json
-while ! grep -q '"stage":"main_image"' "$work/out.txt" 2>/dev/null; do sleep 0.1; done
+wait_for_text '"stage":"main_image"' 20 || fail "Ctrl-C twice: the run did not reach the main image"
 kill -INT "$station_pid"
 sleep 0.3
 kill -INT "$station_pid"
@@ -203,5 +207,69 @@ check_json "Ctrl-C twice: the record says not finished, and every event has its 
     'events is not None and all(e.get("slot") == 1 for e in events)' \
     'events[-1]["event"] == "end" and events[-1]["record"] == records[0]'
 check "Ctrl-C twice: the board saw the port closed" [ "$(board_status b10)" -eq 4 ]
+
+# start_bench NAME=BOARD...: the fake port bench, its port NAME (ttyUSB0) on the pseudo-terminal
+# of the board linked at $work/BOARD; its other ports have no board behind them.
+start_bench() {
+    local pair devices=()
+    for pair in "$@"; do
+        devices+=("${pair%%=*}=$(readlink "$work/${pair#*=}")")
+    done
+    rm -rf "$work/bench"
+    "$fake_port_bench" "$work/bench" "${devices[@]}" >/dev/null 2>"$work/bench.err" &
+    bench_pid=$!
+    within 10 test -e "$work/bench/ready" ||
+        { fail "fake_port_bench did not start: $(cat "$work/bench.err")"; return 1; }
+}
+stop_bench() {
+    kill "$bench_pid"
+    wait "$bench_pid"
+    bench_pid=
+}
+# on_bench COMMAND...: with repairveld looking at the bench instead of the machine's ports.
+on_bench() {
+    REPAIRVELD_DEVICE_DIR=$work/bench/dev REPAIRVELD_SYSFS_ROOT=$work/bench/sys "$@"
+}
+# never_opened NAME: the board's port was never opened, and the board is taken away.
+never_opened() {
+    local pid_var="pid_$1"
+    kill "${!pid_var}"
+    ! grep -q "the host opened the port" "$work/$1.log"
+}
+
+# --all: every USB adapter is a slot (four on the bench, one of them a CDC ACM device), the
+# UART and the bare pseudo-terminal are none; the boards behind two adapters are repaired,
+# the one behind the UART is left alone.
+rm -f "$work/records.jsonl"
+start_board u1 && start_board u2 && start_board u3 --open-timeout 60 || exit 1
+start_bench ttyUSB0=u1 ttyACM0=u2 ttyS0=u3 || exit 1
+on_bench run_station --all --boards 2 --yes
+station_status
+check "--all: exit status 0, both boards repaired" [ "$station_exit" -eq 0 ]
+check "--all: the boards behind the adapters completed" [ "$(board_status u1)$(board_status u2)" = 00 ]
+check "--all: the board behind the UART was left alone" never_opened u3
+check_json "--all: a slot for each USB adapter and none for other ports, a record a board" \
+    'len([l for l in lines if l.endswith(": слот")]) == 4' \
+    '{os.path.basename(l.split(":")[0]) for l in lines if l.endswith(": ждёт плату")} == {"ttyUSB0", "ttyACM0", "ttyUSB1", "ttyUSB2"}' \
+    'not any("ttyS" in l for l in lines)' \
+    'sorted(by_port) == ["ttyACM0", "ttyUSB0"] and all(r["outcome"] == "repaired" for r in records)'
+stop_bench
+
+# --all --match: only the adapters with those ids; the board behind another adapter is left
+# alone.
+rm -f "$work/records.jsonl"
+start_board m1 && start_board m2 && start_board m3 --open-timeout 60 || exit 1
+start_bench ttyUSB1=m1 ttyUSB2=m2 ttyUSB0=m3 || exit 1
+on_bench run_station --all --match usb:1a86:7523 --boards 2 --yes
+station_status
+check "--all --match: exit status 0, both boards repaired" [ "$station_exit" -eq 0 ]
+check "--all --match: the boards behind the matching adapters completed" \
+    [ "$(board_status m1)$(board_status m2)" = 00 ]
+check "--all --match: the board behind another adapter was left alone" never_opened m3
+check_json "--all --match: a slot for each matching adapter only, a record a board" \
+    'len([l for l in lines if l.endswith(": слот")]) == 2' \
+    'not any("ttyUSB0" in l or "ttyACM0" in l or "ttyS" in l for l in lines)' \
+    'sorted(by_port) == ["ttyUSB1", "ttyUSB2"] and all(r["outcome"] == "repaired" for r in records)'
+stop_bench
 
 checks_end "station end to end"

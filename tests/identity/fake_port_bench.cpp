@@ -103,7 +103,9 @@ fs::path UartTty(const fs::path& sysfs, const FakePort& port, int index) {
 
 }  // namespace
 
-FakePortBench::FakePortBench(const std::vector<FakePort>& ports, const std::string& folder) {
+FakePortBench::FakePortBench(const std::vector<FakePort>& ports, const std::string& folder,
+                             const std::map<std::string, std::string>& devices)
+    : devices_given_(devices) {
     std::error_code error;
     if (folder.empty()) {
         char pattern[] = "/tmp/repairveld-bench-XXXXXX";
@@ -183,17 +185,23 @@ PtyPair& FakePortBench::Pty(const std::string& name) {
 }
 
 void FakePortBench::Add(const FakePort& port) {
-    ptys_.push_back(std::make_unique<PtyPair>());
-    names_.push_back(port.name);
-    const PtyPair& pty = *ptys_.back();
+    std::string device;
+    const auto given = devices_given_.find(port.name);
+    if (given != devices_given_.end()) {
+        device = given->second;
+    } else {
+        ptys_.push_back(std::make_unique<PtyPair>());
+        names_.push_back(port.name);
+        device = ptys_.back()->ok() ? ptys_.back()->slave_path() : "";
+    }
     struct stat status;
-    if (!pty.ok() || stat(pty.slave_path().c_str(), &status) != 0) {
+    if (device.empty() || stat(device.c_str(), &status) != 0) {
         ok_ = false;
         return;
     }
     const fs::path devices = devices_;
     const fs::path sysfs = sysfs_;
-    fs::create_symlink(pty.slave_path(), devices / port.name);
+    fs::create_symlink(device, devices / port.name);
     for (const auto& [folder, link] :
          {std::pair<const char*, const char*>{"by-id", port.byId}, {"by-path", port.byPath}}) {
         if (link != nullptr) {

@@ -5,6 +5,7 @@
 // REPAIRVELD_DEVICE_DIR and REPAIRVELD_SYSFS_ROOT at its folders while it lives.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,10 @@ extern const std::vector<FakePort> kStandardBench;
 class FakePortBench {
 public:
     // Builds the bench under folder, which must not exist yet; empty: a new temporary one.
-    explicit FakePortBench(const std::vector<FakePort>& ports, const std::string& folder = "");
+    // A port named in `devices` is that device node (a simulated board's pseudo-terminal)
+    // instead of a pseudo-terminal of the bench's own.
+    explicit FakePortBench(const std::vector<FakePort>& ports, const std::string& folder = "",
+                           const std::map<std::string, std::string>& devices = {});
     ~FakePortBench();
     FakePortBench(const FakePortBench&) = delete;
     FakePortBench& operator=(const FakePortBench&) = delete;
@@ -60,6 +64,7 @@ private:
     std::string devices_;
     std::string sysfs_;
     bool ok_ = true;
+    std::map<std::string, std::string> devices_given_;
     std::vector<std::string> names_;
     std::vector<std::unique_ptr<PtyPair>> ptys_;
 };

@@ -1,17 +1,37 @@
-// fake_port_bench FOLDER: the identity tests' bench of fake serial ports for scripts. Builds
-// it under FOLDER (which must not exist), prints the environment that points repairveld at
-// it, writes FOLDER/ready, and keeps the pseudo-terminals open until SIGTERM or SIGINT; then
-// removes FOLDER.
+// fake_port_bench FOLDER [NAME=DEVICE...]: the identity tests' bench of fake serial ports for
+// scripts. Builds it under FOLDER (which must not exist), prints the environment that points
+// repairveld at it, writes FOLDER/ready, and keeps the pseudo-terminals open until SIGTERM or
+// SIGINT; then removes FOLDER. Each NAME=DEVICE puts the bench's port NAME (ttyUSB0) on
+// DEVICE, e.g. a simulated board's pseudo-terminal, instead of a pseudo-terminal of its own.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "tests/identity/fake_port_bench.h"
 
+namespace {
+
+int Usage() {
+    std::fputs("usage: fake_port_bench FOLDER [NAME=DEVICE...]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: fake_port_bench FOLDER\n", stderr);
-        return 2;
+    if (argc < 2) {
+        return Usage();
+    }
+    std::map<std::string, std::string> devices;
+    for (int index = 2; index < argc; ++index) {
+        const std::string pair = argv[index];
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos) {
+            return Usage();
+        }
+        devices[pair.substr(0, equals)] = pair.substr(equals + 1);
     }
     sigset_t stop;
     sigemptyset(&stop);
@@ -19,7 +39,7 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGINT);
     sigprocmask(SIG_BLOCK, &stop, nullptr);
 
-    FakePortBench bench(kStandardBench, argv[1]);
+    FakePortBench bench(kStandardBench, argv[1], devices);
     if (!bench.ok()) {
         std::fprintf(stderr, "fake_port_bench: cannot build the bench under %s\n", argv[1]);
         return 1;

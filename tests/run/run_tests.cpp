@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "flash/repair_run.h"
 #include "tests/support/exchange_texts.h"
@@ -181,9 +182,11 @@ TEST_F(RepairRunTest, PulledAdapterIsToldToTheWindowBeforeTheFailure) {
 
     EXPECT_EQ(RepairLoader(window_, options_), 0);
 
+    // The whole transcript up to the main image's header, where the worker waits for 'o'.
+    const std::string full = FullTranscript(10, 20, 30);
     const auto gone = std::find(window_.actions.begin(), window_.actions.end(), "gone");
     ASSERT_NE(gone, window_.actions.end());
-    EXPECT_EQ(*(gone + 1), "log:" + std::string(TheFlashState().Transcript));
+    EXPECT_EQ(*(gone + 1), "log:" + full.substr(0, full.find("Found 'o'")));
     EXPECT_EQ(std::count(window_.actions.begin(), window_.actions.end(), "gone"), 1);
     const std::string log = window_.Log();
     const std::string end = "Timeout error\r\nЗакрыли порт\r\n";
@@ -371,12 +374,18 @@ TEST_F(RepairRunTest, UnexpectedWaitResultLogsTranscriptThenTheResult) {
 
     EXPECT_EQ(RepairLoader(window_, options_), 0);
 
-    // The whole transcript as the stopped worker left it, then the result.
-    const std::string log = window_.Log();
-    const std::string end = std::string(TheFlashState().Transcript) +
-                            "Ошибочный результат mult = 128\r\nЗакрыли порт\r\n";
-    ASSERT_GE(log.size(), end.size());
-    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+    // The whole transcript as the stopped worker left it, then the result. The worker stops
+    // where the request finds it: after sending 'A', whose line came with the first signal,
+    // and at the latest at the key prompt.
+    const std::string full = FullTranscript(0, 0, 0);
+    std::vector<std::string> possible;
+    for (size_t end = full.find("Found '5'", 1); end <= full.find("Sending 'p'");
+         end = full.find('\n', end) + 1) {
+        possible.push_back(PreparedLog(0, 0, 0) + full.substr(0, end) +
+                           "Ошибочный результат mult = 128\r\nЗакрыли порт\r\n");
+    }
+    EXPECT_NE(std::find(possible.begin(), possible.end(), window_.Log()), possible.end())
+        << window_.Log();
     EXPECT_TRUE(window_.boxes.empty());
     EXPECT_FALSE(ScriptedPort::Instance().IsOpen());
 }

@@ -130,6 +130,9 @@ protected:
 };
 
 TEST_F(StationTest, BoardStartsARunAndTheRepairedBoardNeverASecondOne) {
+    // The board talks on for longer than the quiet window, a byte far more often than the
+    // window: only a stall of nearly two seconds on a busy machine would look like quiet.
+    plan_.times.quietBeforeArming = 2s;
     PtyPair& adapter = PlugIn("bench1");
     StartStation({"bench1"});
     ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
@@ -139,7 +142,7 @@ TEST_F(StationTest, BoardStartsARunAndTheRepairedBoardNeverASecondOne) {
     EXPECT_EQ(runs_[0].first, '5');
 
     // The repaired board goes on talking, prompt bytes too: nothing starts.
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 30; ++i) {
         adapter.SendFromMaster("5");
         std::this_thread::sleep_for(100ms);
     }
