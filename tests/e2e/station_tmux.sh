@@ -73,7 +73,8 @@ problems = []
 if sorted(answered) != ["1", "2", "3"]:
     problems.append("the slots asked for keys %r, not 1, 2 and 3" % answered)
 states = ("ждёт плату", "нет адаптера", "Первый загрузчик", "Основной образ", "Заполнение",
-          "Отправлено", "затем нажмите", "PASS", "FAIL", "остановлен", "снимите плату")
+          "Отправлено", "затем нажмите", "PASS", "FAIL", "остановлен", "снимите плату",
+          "смотрит порт")
 seen = set()
 for rows in captures:
     rows = [row.rstrip() for row in rows if row.strip() and "EXIT=" not in row]
