@@ -99,11 +99,6 @@ void ShowIdle(const SlotStatus& slot, RowView& view) {
 
 }  // namespace
 
-std::string PortLabel(const std::string& name) {
-    const size_t separator = name.find_last_of("/\\");
-    return separator == std::string::npos ? name : name.substr(separator + 1);
-}
-
 bool RowView::operator==(const RowView& other) const {
     return key == other.key && port == other.port && adapter == other.adapter &&
            state == other.state && tone == other.tone && barPermille == other.barPermille &&

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "station/station.h"
+#include "serial/port_identity_text.h"
 #include "station/station_slot.h"
 
 // How a row's state stands out; always together with its words, never instead of them.
@@ -37,9 +38,6 @@ RowView MakeRowView(const SlotStatus& slot, SteadyTime now);
 // Repaired, failed, boards an hour and the time since the start; while stopping, that the
 // boards in progress are let finish.
 std::string TotalsText(const StationTotals& totals, bool stopping);
-
-// The port as the operator knows it: COM7, not \\.\COM7; ttyUSB0, not /dev/ttyUSB0.
-std::string PortLabel(const std::string& name);
 
 // The adapter in a few words: its name as the system gives it, VID:PID, and the serial
 // number or else the socket that tells identical adapters apart.

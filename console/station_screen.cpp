@@ -8,18 +8,12 @@
 #include "console/status_line.h"
 #include "console/text_fit.h"
 #include "observe/duration_text.h"
+#include "serial/port_identity_text.h"
 #include "station/slot_progress.h"
 
 namespace {
 
 constexpr int kShortestBar = 6;
-
-// The port as the operator knows it: its name without the folder.
-std::string PortLabel(const SlotStatus& slot) {
-    const std::string& name = slot.portName;
-    const size_t separator = name.find_last_of("/\\");
-    return separator == std::string::npos ? name : name.substr(separator + 1);
-}
 
 // The adapter in the fewest words that tell identical ones apart: ids, serial number and
 // socket.
@@ -113,14 +107,15 @@ std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, Scre
 }  // namespace
 
 int SlotPartColumns(const SlotStatus& slot) {
-    return DisplayColumns(Joined(
-        {std::string(1, SlotKey(slot.number)), PortLabel(slot), AdapterLabel(slot.identity)}, " "));
+    return DisplayColumns(Joined({std::string(1, SlotKey(slot.number)), PortLabel(slot.portName),
+                                  AdapterLabel(slot.identity)},
+                                 " "));
 }
 
 SlotLine FormatSlotLine(const SlotStatus& slot, SteadyTime now, int slotColumns, int columns) {
     SlotLine line;
     const std::string key(1, SlotKey(slot.number));
-    const std::string port = PortLabel(slot);
+    const std::string port = PortLabel(slot.portName);
     const std::string adapter = AdapterLabel(slot.identity);
     // The slot's part takes at most a third of the line, the state the rest.
     slotColumns = std::max(1, std::min(slotColumns, columns / 3));

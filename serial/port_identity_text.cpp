@@ -66,6 +66,11 @@ std::string IdentitySummary(const PortIdentity& port) {
     return summary;
 }
 
+std::string PortLabel(const std::string& name) {
+    const size_t separator = name.find_last_of("/\\");
+    return separator == std::string::npos ? name : name.substr(separator + 1);
+}
+
 std::string PortListText(const std::vector<PortIdentity>& ports) {
     size_t width = 0;
     for (const PortIdentity& port : ports) {

@@ -11,5 +11,8 @@
 // ftdi_sio" and its stable names; for others what they are.
 std::string IdentitySummary(const PortIdentity& port);
 
+// The port as the operator knows it: COM7, not \\.\COM7; ttyUSB0, not /dev/ttyUSB0.
+std::string PortLabel(const std::string& name);
+
 // One line per port: its name, padded to the longest name, then its summary.
 std::string PortListText(const std::vector<PortIdentity>& ports);
