@@ -1,6 +1,6 @@
 # The Windows operator's folder and its zip, RepairVELDLoader-<version>-win32.zip: the three
 # programs (the main window, the bench window and the command line), the Russian operator's guide as README.txt and the licence as LICENSE.txt, both
-# written for Notepad (scripts/make_notepad_text.py says how and why).
+# written for Notepad (scripts/release/make_notepad_text.py says how and why).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # Writes source as operator/name in the build folder, in Notepad's form.
@@ -8,9 +8,9 @@ function(repairveld_notepad_text source name)
     set(output ${PROJECT_BINARY_DIR}/operator/${name})
     add_custom_command(
         OUTPUT ${output}
-        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make_notepad_text.py
+        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/release/make_notepad_text.py
                 ${source} ${output}
-        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/scripts/make_notepad_text.py
+        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/scripts/release/make_notepad_text.py
         VERBATIM)
 endfunction()
 

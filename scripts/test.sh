@@ -86,16 +86,16 @@ for preset in win32 win64; do
     step "build $preset" build "$preset"
 done
 
-step "program file of the 32-bit build" scripts/check-win32-pe.sh build/win32/app/RepairVELDLoader.exe
-step "release packages" scripts/release.sh
-step "Debian package, installed in a clean root" scripts/check-deb.sh build/release/*.deb
-step "Windows zip" scripts/check-win32-zip.py build/release/*.zip
-step "tests of the 64-bit build under Wine" scripts/test-wine.sh win64
-step "i386 root for the 32-bit build's tests" scripts/emu32-setup.sh
-step "tests of the 32-bit build under Wine" scripts/test-wine.sh win32
-step "Windows zip's programs start under Wine" scripts/check-win32-zip-starts.sh build/release/*.zip
-step "fuzzing the image reader" scripts/fuzz-image.sh
-step "fuzzing the boot exchange" scripts/fuzz-exchange.sh
+step "program file of the 32-bit build" scripts/check/check-win32-pe.sh build/win32/app/RepairVELDLoader.exe
+step "release packages" scripts/release/release.sh
+step "Debian package, installed in a clean root" scripts/check/check-deb.sh build/release/*.deb
+step "Windows zip" scripts/check/check-win32-zip.py build/release/*.zip
+step "tests of the 64-bit build under Wine" scripts/wine/test-wine.sh win64
+step "i386 root for the 32-bit build's tests" scripts/wine/emu32-setup.sh
+step "tests of the 32-bit build under Wine" scripts/wine/test-wine.sh win32
+step "Windows zip's programs start under Wine" scripts/check/check-win32-zip-starts.sh build/release/*.zip
+step "fuzzing the image reader" scripts/check/fuzz-image.sh
+step "fuzzing the boot exchange" scripts/check/fuzz-exchange.sh
 
 echo
 if [ -s "$failures" ]; then

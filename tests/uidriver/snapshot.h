@@ -1,4 +1,4 @@
-// Screenshots for people to look at, taken by the runner (scripts/test-wine.sh) outside Wine:
+// Screenshots for people to look at, taken by the runner (scripts/wine/test-wine.sh) outside Wine:
 // the driver marks the moment with NAME.ready in the snapshot folder and holds the screen
 // still until the runner answers with NAME.done. Without a folder nothing is taken.
 #pragma once

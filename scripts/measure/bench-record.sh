@@ -4,9 +4,9 @@
 # the file's size. Times APPENDS appends (default 200) of a 1.5 KB record to files of 1 MB,
 # 100 MB and 1 GB in FOLDER (default: a temporary folder under /tmp, on the disk the records
 # would live on), and, for comparison, what one fdatasync of a small write costs there.
-#   scripts/bench-record.sh [FOLDER]
+#   scripts/measure/bench-record.sh [FOLDER]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j 2 --target record_append >/dev/null

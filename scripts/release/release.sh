@@ -4,7 +4,7 @@
 # of the 32-bit Windows build (RepairVELDLoader-<version>-win32.zip), with their SHA-256 sums.
 # Installs what is missing first.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 scripts/setup.sh
 

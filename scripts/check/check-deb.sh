@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user receives it: its file list, its control fields and
 # dependencies, its manual pages, and then its installation with apt in a clean Debian 12
-# root (scripts/debian-root.sh), where the installed repairveld lists ports and repairs the
+# root (scripts/check/debian-root.sh), where the installed repairveld lists ports and repairs the
 # installed simulated board. The root is used through a throw-away overlay in a private
 # mount namespace, with a /dev of its own that holds no serial device; every mount is
 # undone at the end, on failure too.
 #   check-deb.sh build/release/repairveld_1.0.0.1_amd64.deb [MAKE_IMAGE]
 # MAKE_IMAGE is the build's test-image generator (default build/linux/tools/make_image/...).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: check-deb.sh PACKAGE.deb [MAKE_IMAGE]" >&2
@@ -123,7 +123,7 @@ check_in_clean_root() {
     mkdir "$merged/tmp/sent"
     "$make_image" --sizes 700,5000,1234 --segment-dir "$merged/tmp/sent" \
         "$merged/tmp/image_repair.bin" >/dev/null || return 1
-    cp scripts/check-deb-installed.sh "$merged/tmp/"
+    cp scripts/check/check-deb-installed.sh "$merged/tmp/"
     timeout 600 chroot "$merged" /bin/bash /tmp/check-deb-installed.sh \
         "$(basename "$package")" "$version" </dev/null
 }
@@ -137,7 +137,7 @@ check_file_list
 check_programs_and_dependencies "$unpacked"
 check_manual_pages "$unpacked"
 
-if root=$(scripts/debian-root.sh); then
+if root=$(scripts/check/debian-root.sh); then
     export -f check_in_clean_root
     export package make_image version
     unshare --mount --propagation private \

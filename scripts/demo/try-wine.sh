@@ -3,16 +3,16 @@
 # program and the board, puts RepairVELDLoader.exe beside a generated image_repair.bin and
 # starts it on your X display (on a virtual one when DISPLAY is not set). Choose COM3 in the
 # list and press the repair button; the board's report is printed when the window closes.
-#   scripts/try-wine.sh
+#   scripts/demo/try-wine.sh
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-# shellcheck source=scripts/wine-env.sh
-. "$here/wine-env.sh"
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=scripts/wine/wine-env.sh
+. "$root/scripts/wine/wine-env.sh"
 wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$@"
 
-"$here/setup.sh" || exit 1
+"$root/scripts/setup.sh" || exit 1
 for preset in win64 linux; do
     (cd "$root" && cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" -j 2 >/dev/null) || { echo "build $preset failed"; exit 1; }

@@ -36,7 +36,7 @@ def load_pe_checks():
 
 
 def project_version():
-    with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as lists:
+    with open(os.path.join(HERE, "..", "..", "CMakeLists.txt"), encoding="utf-8") as lists:
         found = re.search(r"project\(RepairVELDLoader VERSION ([0-9.]+)", lists.read())
     return found.group(1)
 

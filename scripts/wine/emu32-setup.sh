@@ -17,7 +17,7 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=scripts/emu32-env.sh
+# shellcheck source=scripts/wine/emu32-env.sh
 . "$here/emu32-env.sh"
 
 mirror=${REPAIRVELD_DEBIAN_MIRROR:-http://deb.debian.org/debian}

@@ -4,13 +4,13 @@
 # win32 build; `repairveld.exe --version` must print the project's version, RepairVELDLoader.exe
 # must open its main window with its port list and end when tests/uidriver presses Escape, and
 # RepairVELDBench.exe must open its window on a port and end with exit code 0 at Escape.
-#   scripts/check-win32-zip-starts.sh RepairVELDLoader-VERSION-win32.zip [WIN32_BUILD_DIR]
+#   scripts/check/check-win32-zip-starts.sh RepairVELDLoader-VERSION-win32.zip [WIN32_BUILD_DIR]
 # WIN32_BUILD_DIR (default build/win32) must hold a built tests/uidriver/uidriver.exe; the
-# programs run through scripts/wine-run.sh --build win32.
+# programs run through scripts/wine/wine-run.sh --build win32.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
+root=$(cd "$here/../.." && pwd)
 [ $# -ge 1 ] || { echo "usage: check-win32-zip-starts.sh ZIP [WIN32_BUILD_DIR]" >&2; exit 2; }
 zip=$(realpath "$1")
 win_build=$(realpath -m "${2:-$root/build/win32}")
@@ -34,7 +34,7 @@ folder=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d | head -n 1)
     { echo "FAIL: the zip holds no folder with the three programs"; exit 1; }
 
 version=$(sed -nE 's/^project\(RepairVELDLoader VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
-output=$("$here/wine-run.sh" --build win32 "$folder/repairveld.exe" --version 2>&1)
+output=$("$root/scripts/wine/wine-run.sh" --build win32 "$folder/repairveld.exe" --version 2>&1)
 status=$?
 echo "repairveld.exe --version: $(echo "$output" | tr -d '\r' | head -n 1) (exit status $status)"
 [ "$status" = 0 ] || fail "repairveld.exe --version: exit status $status"
@@ -44,14 +44,14 @@ echo "$output" | tr -d '\r' | grep -qx "repairveld $version" ||
 # The driver is a test tool, not part of the zip: it runs beside the programs.
 cp "$win_build/tests/uidriver/uidriver.exe" "$unpacked/"
 app=$(cd "$folder" && pwd)/RepairVELDLoader.exe
-"$here/wine-run.sh" --build win32 "$unpacked/uidriver.exe" --app "Z:${app//\//\\}" \
+"$root/scripts/wine/wine-run.sh" --build win32 "$unpacked/uidriver.exe" --app "Z:${app//\//\\}" \
     --start-and-close >"$unpacked/driver.txt" 2>&1
 status=$?
 grep -v '^ok ' "$unpacked/driver.txt"
 [ "$status" = 0 ] || fail "RepairVELDLoader.exe from the zip: uidriver ended with $status"
 
 bench=$(cd "$folder" && pwd)/RepairVELDBench.exe
-"$here/wine-run.sh" --build win32 "$unpacked/uidriver.exe" --app "Z:${bench//\//\\}" \
+"$root/scripts/wine/wine-run.sh" --build win32 "$unpacked/uidriver.exe" --app "Z:${bench//\//\\}" \
     --bench COM1 --records "Z:${unpacked//\//\\}\\records.jsonl" --start-and-close \
     >"$unpacked/bench-driver.txt" 2>&1
 status=$?

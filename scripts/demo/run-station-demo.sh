@@ -4,7 +4,7 @@
 # a slot. With a terminal on standard input the operator answers each slot's key prompt with
 # the slot's key; otherwise --yes answers them. The boards' verdicts and the records follow.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 scripts/setup.sh
 cmake --preset linux >/dev/null

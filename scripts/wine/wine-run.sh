@@ -9,7 +9,7 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=scripts/wine-env.sh
+# shellcheck source=scripts/wine/wine-env.sh
 . "$here/wine-env.sh"
 
 build=win64

@@ -11,13 +11,13 @@
 #     after the line goes, with the run's own texts, and tells the adapter was disconnected;
 #  5. a long day: repairs one after the other in one window session, the program's handles
 #     and GDI and USER objects counted after each and checked to stay flat
-#     (scripts/wine-long-day.sh runs a longer one);
+#     (scripts/check/wine-long-day.sh runs a longer one);
 #  6. the bench window, RepairVELDBench.exe, with four boards at once, driven by uidriver
 #     (two complete, one silent, one pulled out and plugged in again with a wrong byte), its
 #     rows, totals, a row's log and its records checked;
 #  7. the bench window with /boards, ending by itself with the runs' exit code, and a long
 #     day in it, its objects counted after each board.
-#   scripts/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
+#   scripts/wine/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
 # win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
 # 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
 # to build/<win64|win32> and build/linux; each is configured with its preset when it is not
@@ -33,8 +33,8 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-# shellcheck source=scripts/wine-env.sh
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=scripts/wine/wine-env.sh
 . "$here/wine-env.sh"
 
 build=win64

@@ -4,7 +4,7 @@
 # through the window (RepairVELDLoader.exe, driven by uidriver --timed-repair) and through
 # the command line (repairveld.exe) of a Windows build under Wine, and, as the reference
 # without Wine, the Linux repairveld.
-#   scripts/measure-repair-rate.sh [SETTING...]
+#   scripts/measure/measure-repair-rate.sh [SETTING...]
 # Settings: linux, win64 (wine64), win32 (the i386 root's Wine as the machine runs it:
 # native or emulated), win32-qemu (the same under qemu even where the kernel runs i386
 # programs; Linux 6.7 or later). Default: all four. Each line of the table gives the time of
@@ -13,7 +13,7 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
+root=$(cd "$here/../.." && pwd)
 sizes=2500,1000000,17020
 segment_bytes=1019520
 line_rate=11520
@@ -87,8 +87,8 @@ measure_linux() {
 # Runs in the private namespace of wine-env.sh, for one Windows build.
 measure_windows() {
     local setting=$1 preset=${1%-qemu}
-    # shellcheck source=scripts/wine-env.sh
-    . "$here/wine-env.sh"
+    # shellcheck source=scripts/wine/wine-env.sh
+    . "$root/scripts/wine/wine-env.sh"
     wine_env_use_build "$preset"
     wine_hide_system_serial_ports "${BASH_SOURCE[0]}" --one "$setting"
 

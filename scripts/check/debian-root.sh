@@ -2,7 +2,7 @@
 # Prepares, once per machine, a clean Debian 12 root (debootstrap, minbase) in which the
 # Debian package is installed as a user would install it. The root is kept in a cache folder
 # outside the clone and never changed afterwards: the checks run in a throw-away overlay on
-# top of it (scripts/check-deb.sh). Rebuilt only when missing or incomplete; two callers at
+# top of it (scripts/check/check-deb.sh). Rebuilt only when missing or incomplete; two callers at
 # once wait for each other. Prints the root's path.
 #   debian-root.sh            REPAIRVELD_CACHE (default /var/cache/repairveld) holds the root
 set -euo pipefail

@@ -5,7 +5,7 @@
 #   FUZZ_SECONDS    run time (default: 60)
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build/linux-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 

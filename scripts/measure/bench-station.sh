@@ -3,11 +3,11 @@
 # rate of 115200 8N1, each repaired with a 1 MB image, all at once. For each bench size:
 # every board's repair time as a ratio of its line-rate floor (the bytes both ways at
 # 11,520 bytes/s), and the CPU the station used, per board, in percent of one core.
-#   scripts/bench-station.sh [SIZES...]     (default: 1 4 8 16)
+#   scripts/measure/bench-station.sh [SIZES...]     (default: 1 4 8 16)
 # Prints a Markdown table. Takes about 95 s a bench size. Not a test: the figures depend on
 # the machine and what else runs on it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1 4 8 16)

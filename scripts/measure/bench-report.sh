@@ -5,9 +5,9 @@
 # then), then times the report on it, once as text and once with --csv as well, and reads
 # each one's peak resident memory (/usr/bin/time -v). The file is read once before, so that
 # the figures are the program's and not the disk's.
-#   scripts/bench-report.sh [FOLDER]
+#   scripts/measure/bench-report.sh [FOLDER]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j 2 --target repairveld >/dev/null

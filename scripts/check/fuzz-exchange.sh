@@ -9,7 +9,7 @@
 #   FUZZ_KEEP       folder that keeps the inputs found (default: a temporary one)
 set -eu
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build/linux-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 

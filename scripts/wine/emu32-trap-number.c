@@ -1,5 +1,5 @@
 /* Preloaded into the i386 root's programs when they run under qemu's user-mode emulator
- * (scripts/emu32-setup.sh builds it). The emulator leaves the trap number of a fault's
+ * (scripts/wine/emu32-setup.sh builds it). The emulator leaves the trap number of a fault's
  * signal context at -1, and Wine's 32-bit handlers tell a fault's kind by that number alone:
  * every access violation would become an illegal instruction, and Windows code that probes
  * memory would crash. The handlers that a program installs for SIGSEGV, SIGBUS, SIGFPE and

@@ -26,7 +26,7 @@
 # Callers with an EXIT trap of their own call wine_env_cleanup from it.
 
 WINE_ENV_SCRIPTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=scripts/emu32-env.sh
+# shellcheck source=scripts/wine/emu32-env.sh
 . "$WINE_ENV_SCRIPTS/emu32-env.sh"
 
 WINE_ENV_XVFB_PID=""

@@ -5,19 +5,19 @@
 # as a ratio of its line-rate floor (the bytes both ways at 11,520 bytes/s), and the CPU the
 # window's process used, per board, in percent of one core (as its parent learns it when it
 # has ended: the program, Wine's code in it and its start). Prints a Markdown row like
-# scripts/bench-station.sh's. Not a test: the figures depend on the machine.
-#   scripts/bench-station-window.sh [BOARDS]
+# scripts/measure/bench-station.sh's. Not a test: the figures depend on the machine.
+#   scripts/measure/bench-station-window.sh [BOARDS]
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-# shellcheck source=scripts/wine-env.sh
-. "$here/wine-env.sh"
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=scripts/wine/wine-env.sh
+. "$root/scripts/wine/wine-env.sh"
 wine_env_use_build win64
 wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$@"
 
 size=${1:-16}
-"$here/setup.sh" >/dev/null || exit 1
+"$root/scripts/setup.sh" >/dev/null || exit 1
 for preset in win64 linux; do
     (cd "$root" && cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" -j 2 >/dev/null) || { echo "build $preset failed"; exit 1; }

@@ -6,16 +6,16 @@
 # with its button, its key or Enter, and close the window when you are done; without a
 # display it runs on a virtual one with /yes /boards 4, closes by itself, and leaves pictures
 # of itself in build/try-bench/. The boards' reports and the records follow.
-#   scripts/try-bench-wine.sh
+#   scripts/demo/try-bench-wine.sh
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-# shellcheck source=scripts/wine-env.sh
-. "$here/wine-env.sh"
+root=$(cd "$here/../.." && pwd)
+# shellcheck source=scripts/wine/wine-env.sh
+. "$root/scripts/wine/wine-env.sh"
 wine_hide_system_serial_ports "${BASH_SOURCE[0]}" "$@"
 
-"$here/setup.sh" || exit 1
+"$root/scripts/setup.sh" || exit 1
 for preset in win64 linux; do
     (cd "$root" && cmake --preset "$preset" >/dev/null &&
         cmake --build --preset "$preset" -j 2 >/dev/null) || { echo "build $preset failed"; exit 1; }

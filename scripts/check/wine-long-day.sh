@@ -10,8 +10,8 @@
 #  - the bench window (--bench): REPAIRS boards (default 100) in one session of
 #    RepairVELDBench.exe on one COM port, each on an adapter plugged in again, every second
 #    one failing, the prompts answered at once (/yes); flat from the middle of the day on.
-#   scripts/wine-long-day.sh [--bench] [win64|win32] [REPAIRS]
-# These are the "long-day" and "bench-day" parts of scripts/test-wine.sh, which play 5.
+#   scripts/check/wine-long-day.sh [--bench] [win64|win32] [REPAIRS]
+# These are the "long-day" and "bench-day" parts of scripts/wine/test-wine.sh, which play 5.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -34,4 +34,4 @@ case $repairs in '' | *[!0-9]* | 0)
     exit 2
     ;;
 esac
-REPAIRVELD_WINE_PARTS=$part REPAIRVELD_LONG_DAY_REPAIRS=$repairs exec "$here/test-wine.sh" "$build"
+REPAIRVELD_WINE_PARTS=$part REPAIRVELD_LONG_DAY_REPAIRS=$repairs exec "$here/../wine/test-wine.sh" "$build"

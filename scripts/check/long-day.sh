@@ -8,13 +8,13 @@
 # outcome its board was made to give, the station must end with exit status 1 (half the
 # boards fail), the boards must have seen the host they expected, and neither program may
 # report a sanitizer's finding or a runtime error.
-#   scripts/long-day.sh [RUNS [EVERY]]     (RUNS a multiple of EVERY)
+#   scripts/check/long-day.sh [RUNS [EVERY]]     (RUNS a multiple of EVERY)
 # BUILD_DIR picks the build (default build/linux; build/linux-asan and build/linux-tsan run
 # the same day under the sanitizers, whose allocators keep freed memory for a while: there
 # LONG_DAY_MEMORY=off leaves resident memory to the leak checker). A sanitizer's finding
 # ends a program with exit status 66, as in the tests, unless its options say otherwise.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 . tests/e2e/e2e_checks.sh
 export ASAN_OPTIONS=exitcode=66:${ASAN_OPTIONS:-} UBSAN_OPTIONS=exitcode=66:${UBSAN_OPTIONS:-}
 export TSAN_OPTIONS=exitcode=66:${TSAN_OPTIONS:-}
