@@ -3,7 +3,8 @@
 # torn line, a record made before stage and prompts_seen): the summary as a person reads it,
 # compared whole, also on a narrow terminal in tmux; the days asked for; the same figures as
 # JSON, checked against figures Python computes from the records itself; the CSV read back
-# by Python's csv module with each separator; the files and options that cannot be used.
+# by Python's csv module with each separator; texts that would be controls, C1 ones and
+# bytes that are not UTF-8 too; the files and options that cannot be used.
 # Usage: report_e2e.sh REPAIRVELD
 set -uo pipefail
 
@@ -181,6 +182,25 @@ check "controls: none in the summary" python3 -c '
 import sys
 text = open(sys.argv[1], encoding="utf-8").read()
 sys.exit(any(c < " " and c != "\n" for c in text) or "bench" not in text)
+' "$work/out.txt"
+
+# C1 controls (U+009B is CSI to some terminals) and bytes that are not UTF-8 (a file's name)
+# never reach the terminal either.
+python3 - <<'PY'
+import json
+record = json.loads(open("bench-b.jsonl", encoding="utf-8").readline())
+record["host"] = "\u009b2Jbench\u0085"
+record["outcome"], record["failure"] = "failed", "\u009d0;title\u009cTimeout"
+open(b"c1-\xff\x9b.jsonl", "wb").write((json.dumps(record) + "\n{\"torn\n").encode())
+PY
+report "$(printf 'c1-\xff\x9b.jsonl')"
+check "C1 and stray bytes: exit status 0" [ "$status" -eq 0 ]
+check "C1 and stray bytes: none in the summary, the text and the file still named" python3 -c '
+import sys
+raw = open(sys.argv[1], "rb").read()
+text = raw.decode("utf-8")  # strict: a stray byte fails
+bad = [c for c in text if (c < " " and c != "\n") or "\x7f" <= c <= "\x9f"]
+sys.exit(bad or "bench" not in text or "Timeout" not in text or "c1-??.jsonl:2" not in text)
 ' "$work/out.txt"
 
 # What cannot be read or written.
