@@ -165,14 +165,22 @@ private:
 
     void Head() {
         uint64_t lines = 0;
+        uint64_t read = 0;
         for (const FileTally& file : summary_.files) {
             lines += file.lines;
+            read += file.sameAs.empty() ? 1 : 0;
         }
-        Line("Read " + Plural(summary_.files.size(), "file", "files") + ", " +
-             Plural(lines, "line", "lines") + ": " + Plural(summary_.totals.runs, "run", "runs") +
+        Line("Read " + Plural(read, "file", "files") + ", " + Plural(lines, "line", "lines") +
+             ": " + Plural(summary_.totals.runs, "run", "runs") +
              (summary_.damaged > 0
                   ? ", " + Plural(summary_.damaged, "damaged line", "damaged lines")
                   : std::string()));
+        for (const FileTally& file : summary_.files) {
+            if (!file.sameAs.empty()) {
+                Line("Passed over '" + OneLine(file.file) + "': the same file as '" +
+                     OneLine(file.sameAs) + "', read once");
+            }
+        }
         const DateRange& dates = summary_.dates;
         if (!dates.since.empty() || !dates.until.empty()) {
             Line("Days asked for (UTC): " + (dates.since.empty() ? "..." : dates.since) + " to " +

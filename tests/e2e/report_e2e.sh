@@ -4,7 +4,8 @@
 # compared whole, also on a narrow terminal in tmux; the days asked for; the same figures as
 # JSON, checked against figures Python computes from the records itself; the CSV read back
 # by Python's csv module with each separator; texts that would be controls, C1 ones and
-# bytes that are not UTF-8 too; the files and options that cannot be used.
+# bytes that are not UTF-8 too; a file named twice, more files than may be open at once; the
+# files and options that cannot be used.
 # Usage: report_e2e.sh REPAIRVELD
 set -uo pipefail
 
@@ -202,6 +203,35 @@ text = raw.decode("utf-8")  # strict: a stray byte fails
 bad = [c for c in text if (c < " " and c != "\n") or "\x7f" <= c <= "\x9f"]
 sys.exit(bad or "bench" not in text or "Timeout" not in text or "c1-??.jsonl:2" not in text)
 ' "$work/out.txt"
+
+ln bench-a.jsonl hard-link.jsonl
+# A file named twice, in any spelling, is read once, and the summary says so.
+report bench-a.jsonl bench-b.jsonl ./bench-a.jsonl hard-link.jsonl
+check "named twice: exit status 0" [ "$status" -eq 0 ]
+check "named twice: the same figures, and the names passed over" diff -u \
+    <(sed "1a Passed over './bench-a.jsonl': the same file as 'bench-a.jsonl', read once\\
+Passed over 'hard-link.jsonl': the same file as 'bench-a.jsonl', read once" "$fixture/expected.txt") \
+    "$work/out.txt"
+report bench-a.jsonl bench-b.jsonl ./bench-a.jsonl --json
+check "named twice: the JSON's files say which" python3 -c '
+import json, sys
+files = json.load(open(sys.argv[1]))["files"]
+assert [(f["file"], f["same_as"], f["lines"]) for f in files] == [
+    ("bench-a.jsonl", None, 11), ("bench-b.jsonl", None, 5), ("./bench-a.jsonl", "bench-a.jsonl", 0)], files
+' "$work/out.txt"
+
+# More files than the process may hold open at once: each is read and closed before the next.
+python3 -c '
+import os, shutil
+os.mkdir("many")
+for n in range(1, 301):
+    shutil.copyfile("bench-b.jsonl", "many/%d.jsonl" % n)
+'
+status=0
+(ulimit -n 64 && "$repairveld" --report many/*.jsonl) >"$work/out.txt" 2>"$work/err.txt" || status=$?
+check "300 files under a limit of 64 open: exit status 0" [ "$status" -eq 0 ]
+check "300 files under a limit of 64 open: every run counted" \
+    grep -q "^Read 300 files, 1500 lines: 1500 runs$" "$work/out.txt"
 
 # What cannot be read or written.
 report bench-a.jsonl missing.jsonl

@@ -1,5 +1,5 @@
-// Records files read back: lines of every length and ending, files that cannot be read, the
-// percentiles of the summary, and the CSV table a bench's front end saves.
+// Records files read back: lines of every length and ending, files that cannot be read or are
+// named twice, the percentiles of the summary, and the CSV table a bench's front end saves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "records/json_text.h"
 #include "records/records_csv.h"
 #include "records/records_summary.h"
+#include "records/records_summary_json.h"
 
 namespace {
 
@@ -189,6 +190,45 @@ TEST_F(RecordsReadTest, TheCsvTableOfARecordsFile) {
     EXPECT_NE(error.find("missing.jsonl"), std::string::npos) << error;
     EXPECT_FALSE(WriteRecordsCsv({records}, (folder_ / "no" / "runs.csv").string(), ';', error));
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+// A file named again, in any spelling, is read once and told as named again.
+TEST_F(RecordsReadTest, AFileNamedTwiceIsReadOnce) {
+    const std::string records =
+        Write("records.jsonl", JsonText(Record("2026-12-16T06:50:20.920Z", "failed")) + "\n");
+    const std::string other =
+        Write("other.jsonl", JsonText(Record("2026-12-17T06:50:20.920Z", "failed")) + "\n");
+    fs::create_hard_link(records, folder_ / "hard-link.jsonl");
+    const std::string again = (folder_ / "." / "records.jsonl").string();
+    RecordsFiles files;
+    std::string error;
+    ASSERT_TRUE(files.Open({records, other, again, (folder_ / "hard-link.jsonl").string()}, error))
+        << error;
+    class Named : public Collector {
+    public:
+        void FileNamedAgain(const std::string& file, const std::string& sameAs) override {
+            seen += fs::path(file).filename().string() + " is " +
+                    fs::path(sameAs).filename().string() + "\n";
+        }
+    } collector;
+    RecordsSummarizer summarizer{DateRange()};
+    ASSERT_TRUE(files.Read(DateRange(), {&collector, &summarizer}, error)) << error;
+    EXPECT_EQ(collector.seen,
+              "1 run 2026-12-16\n"
+              "records.jsonl 1 lines\n"
+              "1 run 2026-12-17\n"
+              "other.jsonl 1 lines\n"
+              "records.jsonl is records.jsonl\n"
+              "hard-link.jsonl is records.jsonl\n");
+    const RecordsSummary& summary = summarizer.Summary();
+    EXPECT_EQ(summary.totals.runs, 2);
+    ASSERT_EQ(summary.files.size(), 4u);
+    EXPECT_EQ(summary.files[2].sameAs, records);
+    EXPECT_EQ(summary.files[2].lines, 0u);
+    const Json json = RecordsSummaryJson(summary);
+    EXPECT_EQ(json["files"][0]["same_as"], nullptr);
+    EXPECT_EQ(json["files"][3]["same_as"], records);
+    EXPECT_EQ(json["files"][3]["file"], (folder_ / "hard-link.jsonl").string());
 }
 
 }  // namespace
