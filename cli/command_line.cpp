@@ -90,7 +90,9 @@ const char kUsageText[] =
     "                     YYYY-MM-DD, days of UTC, both included\n"
     "      --json         the same figures as one JSON object\n"
     "      --csv FILE     also write each run as a row of a CSV table to FILE, for\n"
-    "                     a spreadsheet: UTF-8 with a byte-order mark, times in UTC\n"
+    "                     a spreadsheet: UTF-8 with a byte-order mark, times in UTC;\n"
+    "                     made as FILE.tmp and renamed when whole; never a records\n"
+    "                     file read\n"
     "      --csv-separator SEP\n"
     "                     the CSV's separator: ';' (the default, with a decimal\n"
     "                     comma, as a spreadsheet on a Russian Windows reads it),\n"
@@ -129,7 +131,8 @@ const char kUsageText[] =
     "     record could not be written; the report's CSV could not be written\n"
     "  2  the command line was not understood, or the identity given with --port\n"
     "     matched no port or more than one (the candidates are listed); a records\n"
-    "     file given to --report cannot be read (it is named)\n";
+    "     file given to --report cannot be read (it is named), or the CSV would be\n"
+    "     written over one of them\n";
 
 namespace {
 
