@@ -51,6 +51,14 @@ bool RunInProgress(const SlotStatus& slot) {
     return slot.phase == SlotPhase::Running || slot.phase == SlotPhase::Asking;
 }
 
+// A one-sign setting of the user's locale (the list separator, the decimal mark); the given
+// sign when the system gives none or one a narrow text cannot hold.
+char LocaleSign(LCTYPE setting, char otherwise) {
+    wchar_t sign[4] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, setting, sign, 4);
+    return sign[0] > 0 && sign[0] < 0x80 ? static_cast<char>(sign[0]) : otherwise;
+}
+
 }  // namespace
 
 CBenchDlg::CBenchDlg(BenchOptions options, BenchSettings kept, std::string folder)
@@ -513,7 +521,9 @@ void CBenchDlg::OpenRecordsFolder() {
 }
 
 // The records file as a table for a spreadsheet, one row per run, separated by the user's list
-// separator, so that the spreadsheet on this machine splits it as it is.
+// separator and with the user's decimal mark, each as the system gives it, so that the
+// spreadsheet on this machine splits and reads it as it is. The records file itself is never
+// written over (WriteRecordsCsv refuses it).
 void CBenchDlg::SaveReport() {
     wchar_t path[MAX_PATH] = L"repairs.csv";
     OPENFILENAMEW dialog = {};
@@ -527,13 +537,10 @@ void CBenchDlg::SaveReport() {
     if (!GetSaveFileNameW(&dialog)) {
         return;
     }
-    wchar_t listSeparator[4] = {};
-    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLIST, listSeparator, 4);
-    const char separator = listSeparator[0] > 0 && listSeparator[0] < 0x80
-                               ? static_cast<char>(listSeparator[0])
-                               : kDefaultCsvSeparator;
+    const char separator = LocaleSign(LOCALE_SLIST, kDefaultCsvSeparator);
+    const char decimalMark = LocaleSign(LOCALE_SDECIMAL, DecimalMarkFor(separator));
     std::string error;
-    if (!WriteRecordsCsv({RecordsFile()}, AnsiFromWide(path), separator, error)) {
+    if (!WriteRecordsCsv({RecordsFile()}, AnsiFromWide(path), separator, decimalMark, error)) {
         AfxMessageBox((L"Отчёт не сохранён: " + WideFromAnsi(error)).c_str(),
                       MB_OK | MB_ICONEXCLAMATION);
     }

@@ -80,8 +80,9 @@ const char kUsageText[] =
     "and how many of the exchange's nine prompts had come) and their failure\n"
     "texts; the repair time per image (median and 95th percentile, as a\n"
     "spreadsheet's MEDIAN and PERCENTILE.INC take them). A damaged line (torn by a\n"
-    "crash, not JSON, not a record, an unknown format) is passed over, counted and\n"
-    "named by file and line.\n"
+    "crash, not JSON, not a record, an unknown format, a duration no run has) is\n"
+    "passed over, counted and named by file and line. A file named twice, in any\n"
+    "spelling, is read once.\n"
     "      --report FILE...\n"
     "                     sum up the records files\n"
     "      --since DATE   only runs that started on DATE or later\n"
@@ -89,7 +90,9 @@ const char kUsageText[] =
     "                     YYYY-MM-DD, days of UTC, both included\n"
     "      --json         the same figures as one JSON object\n"
     "      --csv FILE     also write each run as a row of a CSV table to FILE, for\n"
-    "                     a spreadsheet: UTF-8 with a byte-order mark, times in UTC\n"
+    "                     a spreadsheet: UTF-8 with a byte-order mark, times in UTC;\n"
+    "                     made as FILE.tmp and renamed when whole; never a records\n"
+    "                     file read\n"
     "      --csv-separator SEP\n"
     "                     the CSV's separator: ';' (the default, with a decimal\n"
     "                     comma, as a spreadsheet on a Russian Windows reads it),\n"
@@ -128,7 +131,8 @@ const char kUsageText[] =
     "     record could not be written; the report's CSV could not be written\n"
     "  2  the command line was not understood, or the identity given with --port\n"
     "     matched no port or more than one (the candidates are listed); a records\n"
-    "     file given to --report cannot be read (it is named)\n";
+    "     file given to --report cannot be read (it is named), or the CSV would be\n"
+    "     written over one of them\n";
 
 namespace {
 

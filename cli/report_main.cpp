@@ -9,6 +9,7 @@
 #include "console/console_text.h"
 #include "console/terminal.h"
 #include "records/json_text.h"
+#include "records/output_check.h"
 #include "records/records_csv.h"
 #include "records/records_summary_json.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitCsvNotWritten = 1;
 constexpr int kExitUnreadable = 2;
+// An output that is one of the records files read.
+constexpr int kExitRefused = 2;
 // Off a terminal, the width of a classic one.
 constexpr int kPlainColumns = 80;
 
@@ -50,11 +53,19 @@ int RunReport(const CommandLine& line) {
         Complain(error);
         return kExitUnreadable;
     }
+    std::vector<std::string> outputs;
+    if (line.csv != nullptr) {
+        outputs.push_back(line.csv);
+    }
+    if (!OutputsApartFromInputs(paths, outputs, error)) {
+        Complain(error);
+        return kExitRefused;
+    }
     RecordsSummarizer summarizer(dates);
     std::vector<RecordVisitor*> visitors{&summarizer};
     std::unique_ptr<RecordsCsv> csv;
     if (line.csv != nullptr) {
-        csv.reset(new RecordsCsv(line.csvSeparator));
+        csv.reset(new RecordsCsv(line.csvSeparator, DecimalMarkFor(line.csvSeparator)));
         if (!csv->Open(line.csv, error)) {
             Complain(error);
             return kExitCsvNotWritten;

@@ -5,5 +5,5 @@
 #include "cli/command_line.h"
 
 // 0 after the summary, 1 when the CSV could not be written, 2 when a records file cannot
-// be read.
+// be read or an output is one of them.
 int RunReport(const CommandLine& line);

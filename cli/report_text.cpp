@@ -35,12 +35,59 @@ std::string Minute(const std::string& time) {
     return time.size() >= 16 ? time.substr(0, 10) + " " + time.substr(11, 5) : time;
 }
 
-// A recorded text on one line: line breaks and other controls as spaces, so that no text of a
-// record can move the cursor or change the terminal.
+// The length of the well-formed UTF-8 character at text[at], as Unicode's table allows it;
+// 0 when the bytes there are not one.
+size_t Utf8Length(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char byte = at + i < text.size() ? text[at + i] : 0;
+        if (byte < low || byte > high) {
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+// A recorded text on one line: line breaks and other controls (C0, DEL and C1, which some
+// terminals take as CSI and its kin) as spaces, and bytes that are not UTF-8 (a file's name
+// from the command line) as '?', so that no text can move the cursor or change the terminal.
 std::string OneLine(const std::string& text) {
     std::string line;
-    for (char c : text) {
-        line += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = Utf8Length(text, at);
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        const bool c1 =
+            length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        if (length == 0) {
+            line += '?';
+            ++at;
+        } else if (lead < 0x20 || lead == 0x7F || c1) {
+            line += ' ';
+            at += length;
+        } else {
+            line.append(text, at, length);
+            at += length;
+        }
     }
     return line;
 }
@@ -118,14 +165,22 @@ private:
 
     void Head() {
         uint64_t lines = 0;
+        uint64_t read = 0;
         for (const FileTally& file : summary_.files) {
             lines += file.lines;
+            read += file.sameAs.empty() ? 1 : 0;
         }
-        Line("Read " + Plural(summary_.files.size(), "file", "files") + ", " +
-             Plural(lines, "line", "lines") + ": " + Plural(summary_.totals.runs, "run", "runs") +
+        Line("Read " + Plural(read, "file", "files") + ", " + Plural(lines, "line", "lines") +
+             ": " + Plural(summary_.totals.runs, "run", "runs") +
              (summary_.damaged > 0
                   ? ", " + Plural(summary_.damaged, "damaged line", "damaged lines")
                   : std::string()));
+        for (const FileTally& file : summary_.files) {
+            if (!file.sameAs.empty()) {
+                Line("Passed over '" + OneLine(file.file) + "': the same file as '" +
+                     OneLine(file.sameAs) + "', read once");
+            }
+        }
         const DateRange& dates = summary_.dates;
         if (!dates.since.empty() || !dates.until.empty()) {
             Line("Days asked for (UTC): " + (dates.since.empty() ? "..." : dates.since) + " to " +

@@ -152,8 +152,9 @@ bool JsonScanner::ReadEscape(std::string& out) {
         return Fail(Fault::NotJson);
     }
     if (code >= 0xD800 && code <= 0xDBFF) {
+        // The low half follows at once: JSON allows no white space inside a string.
         uint32_t low = 0;
-        if (!Take('\\') || !Take('u') || !ReadHex4(low)) {
+        if (!TakeAtOnce('\\') || !TakeAtOnce('u') || !ReadHex4(low)) {
             return false;
         }
         if (low < 0xDC00 || low > 0xDFFF) {
@@ -322,6 +323,10 @@ bool JsonScanner::Enter() {
 
 bool JsonScanner::Take(char expected) {
     SkipSpace();
+    return TakeAtOnce(expected);
+}
+
+bool JsonScanner::TakeAtOnce(char expected) {
     if (p_ < end_ && *p_ == expected) {
         ++p_;
         return true;

@@ -45,7 +45,9 @@ private:
     // At the end of the text: the value was cut short; else it is not JSON.
     bool FailHere() { return Fail(p_ >= end_ ? Fault::CutShort : Fault::NotJson); }
     bool Enter();
+    // The expected character after any white space; TakeAtOnce: with none before it.
     bool Take(char expected);
+    bool TakeAtOnce(char expected);
     bool ReadEscape(std::string& out);
     bool ReadHex4(uint32_t& value);
     bool SkipUtf8Sequence();

@@ -11,5 +11,6 @@
 #include <string>
 
 // line has no line break; one is added. False with a reason for the operator when the
-// line could not be added; the file is then as it was.
+// line could not be added, flushed or closed; the file is then as it was (cut back to its
+// old length, or removed when this append made it).
 bool AppendRecordLine(const std::string& path, const std::string& line, std::string& error);

@@ -115,18 +115,14 @@ public:
         const std::string added =
             (EndsWithLineBreak(file.get(), status.st_size) ? "" : "\n") + line + "\n";
         if (!WriteAll(file.get(), added.data(), added.size())) {
-            const int reason = errno;
-            // Nothing of a line that did not fit is left for the next record to follow.
-            if (ftruncate(file.get(), status.st_size) != 0) {
-                return Fail("cannot write it, and a part of the line stays", reason);
-            }
-            return Fail("cannot write it", reason);
+            return Undo(file, status.st_size, created, "cannot write it");
         }
+        // A full share often says so only when the data is flushed or the file closed.
         if (fdatasync(file.get()) != 0) {
-            return Fail("cannot flush it", errno);
+            return Undo(file, status.st_size, created, "cannot flush it");
         }
         if (!file.Close()) {
-            return Fail("cannot close it", errno);
+            return Undo(file, status.st_size, created, "cannot close it");
         }
         if (created && !FlushFolder()) {
             return Fail("cannot flush its folder", errno);
@@ -135,6 +131,22 @@ public:
     }
 
 private:
+    // Nothing of a line that did not reach the disk whole is left for the next record to
+    // follow: the file is cut back to its old size, or removed when this append made it,
+    // still under the lock.
+    bool Undo(Descriptor& file, off_t size, bool created, const std::string& what) {
+        const int reason = errno;
+        bool undone = false;
+        if (created) {
+            undone = unlink(path_.c_str()) == 0;
+        } else if (file.valid()) {
+            undone = ftruncate(file.get(), size) == 0;
+        } else {
+            undone = truncate(path_.c_str(), size) == 0;
+        }
+        return Fail(undone ? what : what + ", and a part of the line stays", reason);
+    }
+
     int OpenForAppending(bool& created) {
         const int fd = open(path_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
         if (fd >= 0 || errno != ENOENT) {
@@ -151,7 +163,7 @@ private:
         return folder.valid() && fsync(folder.get()) == 0;
     }
 
-    bool Fail(const char* what, int reason) {
+    bool Fail(const std::string& what, int reason) {
         error_ = "cannot write the record to '" + path_ + "': " + what;
         if (reason != 0) {
             error_ += std::string(" (") + std::strerror(reason) + ")";

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "records/system_text.h"
+
 namespace {
 
 class Handle {
@@ -43,17 +45,6 @@ bool WriteAll(HANDLE file, const char* bytes, size_t count) {
     return true;
 }
 
-std::string SystemText(DWORD code) {
-    char text[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, text, sizeof(text), nullptr);
-    std::string message(text, length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-        message.pop_back();
-    }
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
-
 // Whether the file's last byte ends a line: a crash or a power cut may leave a line without
 // its end, or zero bytes where the file system had reserved room for data it never wrote.
 bool EndsWithLineBreak(HANDLE file, const LARGE_INTEGER& size) {
@@ -91,6 +82,7 @@ public:
         // Every write of a handle with append access and no write access goes to the end.
         Handle file(CreateFileA(path_.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
                                 kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        created_ = file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
         LARGE_INTEGER size = {};
         if (!file.valid() || !GetFileSizeEx(file.get(), &size)) {
             return Fail("cannot open it", GetLastError());
@@ -102,21 +94,32 @@ public:
         // new record starts on a line of its own.
         const std::string added = (EndsWithLineBreak(file.get(), size) ? "" : "\n") + line + "\n";
         if (!WriteAll(file.get(), added.data(), added.size())) {
-            const DWORD code = GetLastError();
-            file.Close();
-            // Nothing of a line that did not fit is left for the next record to follow.
-            return Fail(CutBack(path_, size) ? "cannot write it"
-                                             : "cannot write it, and a part of the line stays",
-                        code);
+            return Undo(file, size, "cannot write it");
         }
+        // A full share often says so only when the data is flushed or the handle closed.
         if (!FlushFileBuffers(file.get())) {
-            return Fail("cannot flush it", GetLastError());
+            return Undo(file, size, "cannot flush it");
+        }
+        if (!file.Close()) {
+            return Undo(file, size, "cannot close it");
         }
         return true;
     }
 
 private:
-    bool Fail(const char* what, DWORD code) {
+    // Nothing of a line that did not reach the disk whole is left for the next record to
+    // follow: the file is cut back to its old size, or removed when this append made it,
+    // still under the lock.
+    bool Undo(Handle& file, const LARGE_INTEGER& size, const std::string& what) {
+        const DWORD code = GetLastError();
+        if (file.valid()) {
+            file.Close();
+        }
+        const bool undone = created_ ? DeleteFileA(path_.c_str()) != 0 : CutBack(path_, size);
+        return Fail(undone ? what : what + ", and a part of the line stays", code);
+    }
+
+    bool Fail(const std::string& what, DWORD code) {
         error_ =
             "cannot write the record to '" + path_ + "': " + what + " (" + SystemText(code) + ")";
         return false;
@@ -124,6 +127,7 @@ private:
 
     const std::string path_;
     std::string& error_;
+    bool created_ = false;
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ constexpr RecordedOutcome kOutcomes[] = {RecordedOutcome::Repaired, RecordedOutc
                                          RecordedOutcome::NotStarted, RecordedOutcome::NotFinished};
 constexpr RunStage kStages[] = {RunStage::FirstLoader, RunStage::MainImage, RunStage::Fill,
                                 RunStage::Done};
+// No run lasts longer: a recorded duration beyond it is damage, never a figure.
+constexpr double kLongestRunSeconds = 24 * 60 * 60;
 
 // 2026-12-16T06:50:20: the start must give the run its day and time.
 bool IsUtcTimestamp(const std::string& text) {
@@ -79,7 +81,9 @@ public:
         return true;
     }
 
-    bool Real(double& out) {
+    // A run's length in seconds, or null for none (out is left negative). A number that is
+    // negative, longer than a day or beyond what a double holds sets outOfRange instead.
+    bool Duration(double& out, bool& outOfRange) {
         std::string_view text;
         if (json_.Next() != Type::Number) {
             return Null();
@@ -88,8 +92,14 @@ public:
             return false;
         }
         const char* const end = text.data() + text.size();
-        const std::from_chars_result result = std::from_chars(text.data(), end, out);
-        misfit_ = misfit_ || result.ec != std::errc() || result.ptr != end;
+        double seconds = -1;
+        const std::from_chars_result result = std::from_chars(text.data(), end, seconds);
+        if (result.ec != std::errc() || result.ptr != end ||
+            !(seconds >= 0 && seconds <= kLongestRunSeconds)) {
+            outOfRange = true;
+        } else {
+            out = seconds;
+        }
         return true;
     }
 
@@ -199,6 +209,7 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
     int64_t format = 0;
     int64_t promptsSeen = -1;
     bool hasStageField = false;
+    bool durationOutOfRange = false;
 
     auto identityMember = [&](std::string_view key) {
         std::string* field = key == "kind"            ? &kind_
@@ -247,7 +258,7 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
             return parse.Text(run.end);
         }
         if (key == "duration_seconds") {
-            return parse.Real(run.durationSeconds);
+            return parse.Duration(run.durationSeconds, durationOutOfRange);
         }
         if (key == "host") {
             return parse.Text(run.host);
@@ -301,6 +312,10 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         (promptsSeen >= 0 && !promptsKnown) ||
         (!stage_.empty() && !FindByName(stage_, kStages, StageName, run.stage))) {
         damage = "not a record";
+        return false;
+    }
+    if (durationOutOfRange) {
+        damage = "duration out of range";
         return false;
     }
     run.promptsSeen = promptsKnown ? static_cast<int>(promptsSeen) : prompts_.Seen();

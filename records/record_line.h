@@ -1,7 +1,7 @@
 // One line of a records file read as the run it records, with the fields a summary or a
 // spreadsheet needs; or named as damaged (torn by a crash, not JSON, not a record, a format
-// this program does not know). Records older than the fields stage and prompts_seen have
-// them counted from their log.
+// this program does not know, a duration no run has). Records older than the fields stage
+// and prompts_seen have them counted from their log.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,8 @@ struct RunFacts {
     // UTC, as recorded: 2026-12-16T06:50:20.920Z; end may be empty.
     std::string start;
     std::string end;
-    // Negative when not recorded.
+    // Negative when not recorded; a line whose duration is negative, not a number or longer
+    // than a day is damage, so that no figure is made of it.
     double durationSeconds = -1;
     std::string host;
     // The station's slot; 0 for a single run.

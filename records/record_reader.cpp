@@ -2,7 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string_view>
+#include <utility>
+
+#include "records/file_identity.h"
 
 namespace {
 
@@ -61,21 +66,27 @@ bool DateRange::Holds(const std::string& start) const {
     return (since.empty() || day >= since) && (until.empty() || day <= until);
 }
 
-RecordsFiles::~RecordsFiles() {
-    for (const File& file : files_) {
-        std::fclose(file.stream);
-    }
-}
-
 bool RecordsFiles::Open(const std::vector<std::string>& paths, std::string& error) {
     error.clear();
+    files_.clear();
+    // The first name of each file, by its identity.
+    std::map<std::pair<uint64_t, uint64_t>, std::string> named;
     for (const std::string& path : paths) {
         std::FILE* stream = std::fopen(path.c_str(), "rb");
         if (stream == nullptr) {
             error += (error.empty() ? "" : "\n") + CannotRead(path, errno);
             continue;
         }
-        files_.push_back(File{path, stream});
+        std::fclose(stream);
+        File file{path, std::string()};
+        FileIdentity identity;
+        if (IdentifyFile(path, identity)) {
+            const auto first = named.emplace(std::make_pair(identity.volume, identity.index), path);
+            if (!first.second) {
+                file.sameAs = first.first->second;
+            }
+        }
+        files_.push_back(file);
     }
     return error.empty();
 }
@@ -83,16 +94,26 @@ bool RecordsFiles::Open(const std::vector<std::string>& paths, std::string& erro
 bool RecordsFiles::Read(const DateRange& dates, const std::vector<RecordVisitor*>& visitors,
                         std::string& error) {
     for (const File& file : files_) {
-        if (!ReadFile(file, dates, visitors, error)) {
+        if (!file.sameAs.empty()) {
+            for (RecordVisitor* visitor : visitors) {
+                visitor->FileNamedAgain(file.path, file.sameAs);
+            }
+        } else if (!ReadFile(file.path, dates, visitors, error)) {
             return false;
         }
     }
     return true;
 }
 
-bool RecordsFiles::ReadFile(const File& file, const DateRange& dates,
+bool RecordsFiles::ReadFile(const std::string& path, const DateRange& dates,
                             const std::vector<RecordVisitor*>& visitors, std::string& error) {
-    LineSorter lines(file.path, dates, visitors);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "rb"),
+                                                           &std::fclose);
+    if (!stream) {
+        error = CannotRead(path, errno);
+        return false;
+    }
+    LineSorter lines(path, dates, visitors);
     std::vector<char> piece(kPieceSize);
     // The beginning of a line that goes on in the next piece.
     std::string carried;
@@ -107,7 +128,7 @@ bool RecordsFiles::ReadFile(const File& file, const DateRange& dates,
         }
     };
     for (;;) {
-        const size_t got = std::fread(piece.data(), 1, piece.size(), file.stream);
+        const size_t got = std::fread(piece.data(), 1, piece.size(), stream.get());
         const char* next = piece.data();
         const char* const end = next + got;
         while (next < end) {
@@ -131,8 +152,8 @@ bool RecordsFiles::ReadFile(const File& file, const DateRange& dates,
             break;
         }
     }
-    if (std::ferror(file.stream)) {
-        error = CannotRead(file.path, errno);
+    if (std::ferror(stream.get())) {
+        error = CannotRead(path, errno);
         return false;
     }
     // A last line without its end: a record's line that was being written when the file was
@@ -141,7 +162,7 @@ bool RecordsFiles::ReadFile(const File& file, const DateRange& dates,
         lines.Line(carried, tooLong);
     }
     for (RecordVisitor* visitor : visitors) {
-        visitor->FileRead(file.path, lines.count());
+        visitor->FileRead(path, lines.count());
     }
     return true;
 }

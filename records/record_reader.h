@@ -1,6 +1,8 @@
 // Records files read line by line, each line told to visitors as a run or named as damaged.
 // The files are streamed: what is held is one piece of a file and one line, at most
 // kLongestRecordLine long (a longer line is damaged and passed over), whatever the files' size.
+// One file is open at a time, however many are named; a file named again, in any spelling,
+// is read once.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,8 @@ public:
     virtual void OutsideDates(const LinePlace& /*place*/) {}
     // A file read to its end; lines counts its empty lines too.
     virtual void FileRead(const std::string& /*file*/, uint64_t /*lines*/) {}
+    // A file named again: the same file as sameAs, named and read before; passed over.
+    virtual void FileNamedAgain(const std::string& /*file*/, const std::string& /*sameAs*/) {}
 };
 
 // The days runs are taken from, by the UTC day of their start: YYYY-MM-DD, both included;
@@ -39,24 +43,22 @@ struct DateRange {
 
 class RecordsFiles {
 public:
-    RecordsFiles() = default;
-    RecordsFiles(const RecordsFiles&) = delete;
-    RecordsFiles& operator=(const RecordsFiles&) = delete;
-    ~RecordsFiles();
-
-    // Opens every file; false with one line for each that cannot be opened ("cannot read
-    // 'FILE': reason"). Paths are the system's narrow strings.
+    // Tries every file once (opened and closed again), and tells the files named again;
+    // false with one line for each that cannot be opened ("cannot read 'FILE': reason").
+    // Paths are the system's narrow strings.
     bool Open(const std::vector<std::string>& paths, std::string& error);
-    // Reads the files in their order; false with the reason when one cannot be read to its end.
+    // Reads the files in their order, each opened, read to its end and closed before the
+    // next; false with the reason when one cannot be read to its end.
     bool Read(const DateRange& dates, const std::vector<RecordVisitor*>& visitors,
               std::string& error);
 
 private:
     struct File {
         std::string path;
-        std::FILE* stream;
+        // The file named before that this one is; empty for a file of its own.
+        std::string sameAs;
     };
-    bool ReadFile(const File& file, const DateRange& dates,
+    bool ReadFile(const std::string& path, const DateRange& dates,
                   const std::vector<RecordVisitor*>& visitors, std::string& error);
 
     std::vector<File> files_;

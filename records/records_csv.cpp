@@ -1,8 +1,8 @@
 #include "records/records_csv.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+
+#include "records/output_check.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ std::string SpreadsheetTime(const std::string& time) {
     return time.substr(0, 10) + " " + time.substr(11, 8);
 }
 
-// With milliseconds, independent of any locale.
+// With milliseconds, independent of any locale; seconds are between 0 and a day, as the
+// records' reader lets them through.
 std::string Seconds(double seconds, char decimalMark) {
     const long long milliseconds = std::llround(seconds * 1000);
     std::string fraction = std::to_string(milliseconds % 1000);
@@ -29,54 +30,55 @@ std::string Seconds(double seconds, char decimalMark) {
     return std::to_string(milliseconds / 1000) + decimalMark + fraction;
 }
 
-}  // namespace
-
-RecordsCsv::RecordsCsv(char separator)
-    : separator_(separator), decimalMark_(separator == ';' ? ',' : '.') {}
-
-RecordsCsv::~RecordsCsv() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-    }
+// What a spreadsheet reads as the start of a formula.
+bool LooksLikeFormula(const std::string& text) {
+    return !text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos;
 }
 
+}  // namespace
+
+char DecimalMarkFor(char separator) {
+    return separator == ';' ? ',' : '.';
+}
+
+RecordsCsv::RecordsCsv(char separator, char decimalMark)
+    : separator_(separator), decimalMark_(decimalMark) {}
+
 bool RecordsCsv::Open(const std::string& path, std::string& error) {
-    path_ = path;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
+    if (!file_.Open(path, error)) {
         return false;
     }
     pending_ = "\xEF\xBB\xBF";
     for (const char* column : kColumns) {
-        Field(column);
+        Text(column);
     }
     EndRow();
     return true;
 }
 
 void RecordsCsv::Run(const RunFacts& run, const LinePlace& place) {
-    Field(SpreadsheetTime(run.start));
-    Field(SpreadsheetTime(run.end));
-    Field(run.durationSeconds >= 0 ? Seconds(run.durationSeconds, decimalMark_) : "");
-    Field(run.host);
-    Field(run.slot > 0 ? std::to_string(run.slot) : "");
-    Field(run.portName);
-    Field(run.adapter);
-    Field(run.imagePath);
-    Field(run.imageSha256);
-    Field(RecordedOutcomeName(run.outcome));
-    Field(run.failure);
-    Field(run.hasStage ? StageName(run.stage) : "");
-    Field(std::to_string(run.promptsSeen));
-    Field(std::to_string(run.bytesSent));
-    Field(run.adapterGone ? "1" : "0");
-    Field(run.toolVersion);
-    Field(place.file);
-    Field(std::to_string(place.line));
+    Text(SpreadsheetTime(run.start));
+    Text(SpreadsheetTime(run.end));
+    Number(run.durationSeconds >= 0 ? Seconds(run.durationSeconds, decimalMark_) : "");
+    Text(run.host);
+    Number(run.slot > 0 ? std::to_string(run.slot) : "");
+    Text(run.portName);
+    Text(run.adapter);
+    Text(run.imagePath);
+    Text(run.imageSha256);
+    Text(RecordedOutcomeName(run.outcome));
+    Text(run.failure);
+    Text(run.hasStage ? StageName(run.stage) : "");
+    Number(std::to_string(run.promptsSeen));
+    Number(std::to_string(run.bytesSent));
+    Number(run.adapterGone ? "1" : "0");
+    Text(run.toolVersion);
+    Text(place.file);
+    Number(std::to_string(place.line));
     EndRow();
     if (pending_.size() >= kFlushSize) {
-        Flush();
+        file_.Write(pending_);
+        pending_.clear();
     }
 }
 
@@ -86,15 +88,24 @@ void RecordsCsv::EndRow() {
     pending_ += '\n';
 }
 
-// The field and its separator; quoted, its quotes doubled, where it holds a separator, a
-// quote or a line break.
-void RecordsCsv::Field(const std::string& text) {
+void RecordsCsv::Text(const std::string& text) {
+    Field(text, true);
+}
+
+void RecordsCsv::Number(const std::string& figure) {
+    Field(figure, false);
+}
+
+// The field and its separator; a text that looks like a formula after a '; quoted, its
+// quotes doubled, where it holds a separator, a quote or a line break.
+void RecordsCsv::Field(const std::string& text, bool mayBeFormula) {
+    const std::string cell = mayBeFormula && LooksLikeFormula(text) ? "'" + text : text;
     const char special[] = {separator_, '"', '\r', '\n', '\0'};
-    if (text.find_first_of(special) == std::string::npos) {
-        pending_ += text;
+    if (cell.find_first_of(special) == std::string::npos) {
+        pending_ += cell;
     } else {
         pending_ += '"';
-        for (char c : text) {
+        for (char c : cell) {
             pending_ += c;
             if (c == '"') {
                 pending_ += '"';
@@ -105,41 +116,25 @@ void RecordsCsv::Field(const std::string& text) {
     pending_ += separator_;
 }
 
-void RecordsCsv::Flush() {
-    if (writeError_ == 0 &&
-        std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
-        writeError_ = errno != 0 ? errno : EIO;
-    }
-    pending_.clear();
-}
-
 bool RecordsCsv::Close(std::string& error) {
-    Flush();
-    if (std::fclose(file_) != 0 && writeError_ == 0) {
-        writeError_ = errno != 0 ? errno : EIO;
-    }
-    file_ = nullptr;
-    if (writeError_ != 0) {
-        error = "cannot write '" + path_ + "': " + std::strerror(writeError_);
-        std::remove(path_.c_str());
-        return false;
-    }
-    return true;
+    file_.Write(pending_);
+    pending_.clear();
+    return file_.Commit(error);
 }
 
 void RecordsCsv::Discard() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    std::remove(path_.c_str());
+    pending_.clear();
+    file_.Discard();
 }
 
 bool WriteRecordsCsv(const std::vector<std::string>& recordFiles, const std::string& csvPath,
-                     char separator, std::string& error) {
+                     char separator, char decimalMark, std::string& error) {
     RecordsFiles files;
-    RecordsCsv csv(separator);
-    if (!files.Open(recordFiles, error) || !csv.Open(csvPath, error)) {
+    if (!files.Open(recordFiles, error) || !OutputsApartFromInputs(recordFiles, {csvPath}, error)) {
+        return false;
+    }
+    RecordsCsv csv(separator, decimalMark);
+    if (!csv.Open(csvPath, error)) {
         return false;
     }
     if (!files.Read(DateRange(), {&csv}, error)) {

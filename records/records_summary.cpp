@@ -91,9 +91,15 @@ void RecordsSummarizer::FileRead(const std::string& file, uint64_t lines) {
     Tally(file).lines = lines;
 }
 
+void RecordsSummarizer::FileNamedAgain(const std::string& file, const std::string& sameAs) {
+    summary_.files.push_back(FileTally{file, 0, 0, 0, 0, sameAs});
+}
+
+// The file being read: the last one, unless it is a file named again.
 FileTally& RecordsSummarizer::Tally(const std::string& file) {
-    if (summary_.files.empty() || summary_.files.back().file != file) {
-        summary_.files.push_back(FileTally{file, 0, 0, 0, 0});
+    if (summary_.files.empty() || summary_.files.back().file != file ||
+        !summary_.files.back().sameAs.empty()) {
+        summary_.files.push_back(FileTally{file, 0, 0, 0, 0, std::string()});
     }
     return summary_.files.back();
 }

@@ -63,6 +63,8 @@ struct FileTally {
     uint64_t runs = 0;
     uint64_t damaged = 0;
     uint64_t outsideDates = 0;
+    // A file named again: the name it was read under; its figures stay 0.
+    std::string sameAs;
 };
 
 constexpr size_t kNamedDamagedLines = 20;
@@ -96,6 +98,7 @@ public:
     void Damaged(const LinePlace& place, const std::string& damage) override;
     void OutsideDates(const LinePlace& place) override;
     void FileRead(const std::string& file, uint64_t lines) override;
+    void FileNamedAgain(const std::string& file, const std::string& sameAs) override;
 
     const RecordsSummary& Summary() const { return summary_; }
 

@@ -47,7 +47,8 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
                              {"lines", file.lines},
                              {"runs", file.runs},
                              {"damaged", file.damaged},
-                             {"outside_dates", file.outsideDates}});
+                             {"outside_dates", file.outsideDates},
+                             {"same_as", TextOrNull(file.sameAs)}});
     }
     json["files"] = files;
     json["since"] = TextOrNull(summary.dates.since);

@@ -3,7 +3,9 @@
 # torn line, a record made before stage and prompts_seen): the summary as a person reads it,
 # compared whole, also on a narrow terminal in tmux; the days asked for; the same figures as
 # JSON, checked against figures Python computes from the records itself; the CSV read back
-# by Python's csv module with each separator; the files and options that cannot be used.
+# by Python's csv module with each separator; texts that would be controls or formulas;
+# outputs that would be written over the records, a file named twice, a table replaced only
+# when whole, more files than may be open at once; the files and options that cannot be used.
 # Usage: report_e2e.sh REPAIRVELD
 set -uo pipefail
 
@@ -182,6 +184,119 @@ import sys
 text = open(sys.argv[1], encoding="utf-8").read()
 sys.exit(any(c < " " and c != "\n" for c in text) or "bench" not in text)
 ' "$work/out.txt"
+
+# C1 controls (U+009B is CSI to some terminals) and bytes that are not UTF-8 (a file's name)
+# never reach the terminal either.
+python3 - <<'PY'
+import json
+record = json.loads(open("bench-b.jsonl", encoding="utf-8").readline())
+record["host"] = "\u009b2Jbench\u0085"
+record["outcome"], record["failure"] = "failed", "\u009d0;title\u009cTimeout"
+open(b"c1-\xff\x9b.jsonl", "wb").write((json.dumps(record) + "\n{\"torn\n").encode())
+PY
+report "$(printf 'c1-\xff\x9b.jsonl')"
+check "C1 and stray bytes: exit status 0" [ "$status" -eq 0 ]
+check "C1 and stray bytes: none in the summary, the text and the file still named" python3 -c '
+import sys
+raw = open(sys.argv[1], "rb").read()
+text = raw.decode("utf-8")  # strict: a stray byte fails
+bad = [c for c in text if (c < " " and c != "\n") or "\x7f" <= c <= "\x9f"]
+sys.exit(bad or "bench" not in text or "Timeout" not in text or "c1-??.jsonl:2" not in text)
+' "$work/out.txt"
+
+# An output that is a records file read, in any spelling, is refused before anything is
+# written: exit status 2, the reason, the records as they were.
+ln bench-a.jsonl hard-link.jsonl
+ln -s bench-a.jsonl soft-link.jsonl
+cp bench-b.jsonl fresh.csv.tmp
+for case in "bench-a.jsonl:bench-a.jsonl" "bench-a.jsonl:./bench-a.jsonl" \
+    "bench-a.jsonl:hard-link.jsonl" "bench-a.jsonl:soft-link.jsonl" \
+    "soft-link.jsonl:bench-a.jsonl" "fresh.csv.tmp:fresh.csv"; do
+    input=${case%%:*} output=${case#*:}
+    report bench-b.jsonl "$input" --csv "$output"
+    check "output $output over input $input: exit status 2" [ "$status" -eq 2 ]
+    check "output $output over input $input: said so" \
+        grep -q "^repairveld: '$output' .*it is not written over$" "$work/err.txt"
+    check "output $output over input $input: the records as they were" \
+        bash -c "cmp -s '$fixture/bench-a.jsonl' bench-a.jsonl && cmp -s '$fixture/bench-b.jsonl' fresh.csv.tmp"
+    check "output $output over input $input: no summary" [ ! -s "$work/out.txt" ]
+done
+check "refused outputs: no table made" [ ! -e fresh.csv ]
+rm fresh.csv.tmp
+
+# A table is made whole under FILE.tmp and only then takes its name: a report that fails, or
+# is killed, while it reads leaves an earlier table as it was.
+report bench-a.jsonl --csv kept.csv
+cp kept.csv kept-before.csv
+mkdir folder.jsonl
+report bench-a.jsonl folder.jsonl --csv kept.csv
+check "failed report: exit status 2" [ "$status" -eq 2 ]
+check "failed report: the earlier table as it was, nothing beside it" \
+    bash -c "cmp -s kept.csv kept-before.csv && [ ! -e kept.csv.tmp ]"
+# A pipe that never ends keeps the report reading (held open both ways, so that no open waits).
+mkfifo slow.jsonl
+exec 3<>slow.jsonl
+"$repairveld" --report slow.jsonl --csv kept.csv >/dev/null 2>&1 &
+reporter=$!
+check "killed report: the table made under its working name" within 10 test -e kept.csv.tmp
+kill -9 "$reporter"
+wait "$reporter" 2>/dev/null
+exec 3>&-
+check "killed report: the earlier table as it was" cmp -s kept.csv kept-before.csv
+
+# A text cell never reaches a spreadsheet as a formula; numbers stay numbers. A duration no
+# run has is a damaged line, of which no figure is made.
+python3 - <<'PY'
+import json
+lines = open("bench-b.jsonl", encoding="utf-8").read().splitlines()
+record = json.loads(lines[0])
+record["host"], record["failure"], record["tool_version"] = "=HYPERLINK(\"x\")", "@SUM(A1)", "-1"
+out = [json.dumps(record)]
+for duration in ("1e16", "-1", "1e400"):
+    out.append(lines[0].replace('"duration_seconds":90.93', '"duration_seconds":' + duration))
+open("odd.jsonl", "w", encoding="utf-8").write("\n".join(out) + "\n")
+PY
+report odd.jsonl --csv odd.csv
+check "odd records: exit status 0" [ "$status" -eq 0 ]
+check "odd records: three durations named damage" \
+    bash -c "grep -c '^  odd.jsonl:[234]  duration out of range$' '$work/out.txt' | grep -qx 3"
+check "odd records: one run, its text cells not formulas, its numbers numbers" python3 - odd.csv <<'PY'
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], encoding="utf-8-sig", newline=""), delimiter=";"))
+assert len(rows) == 1, rows
+row = rows[0]
+assert row["host"] == "'=HYPERLINK(\"x\")", row["host"]
+assert row["failure"] == "'@SUM(A1)" and row["tool_version"] == "'-1", row
+assert row["duration_seconds"] == "90,930" and row["bytes_sent"] == "1048600", row
+PY
+
+# A file named twice, in any spelling, is read once, and the summary says so.
+report bench-a.jsonl bench-b.jsonl ./bench-a.jsonl hard-link.jsonl
+check "named twice: exit status 0" [ "$status" -eq 0 ]
+check "named twice: the same figures, and the names passed over" diff -u \
+    <(sed "1a Passed over './bench-a.jsonl': the same file as 'bench-a.jsonl', read once\\
+Passed over 'hard-link.jsonl': the same file as 'bench-a.jsonl', read once" "$fixture/expected.txt") \
+    "$work/out.txt"
+report bench-a.jsonl bench-b.jsonl ./bench-a.jsonl --json
+check "named twice: the JSON's files say which" python3 -c '
+import json, sys
+files = json.load(open(sys.argv[1]))["files"]
+assert [(f["file"], f["same_as"], f["lines"]) for f in files] == [
+    ("bench-a.jsonl", None, 11), ("bench-b.jsonl", None, 5), ("./bench-a.jsonl", "bench-a.jsonl", 0)], files
+' "$work/out.txt"
+
+# More files than the process may hold open at once: each is read and closed before the next.
+python3 -c '
+import os, shutil
+os.mkdir("many")
+for n in range(1, 301):
+    shutil.copyfile("bench-b.jsonl", "many/%d.jsonl" % n)
+'
+status=0
+(ulimit -n 64 && "$repairveld" --report many/*.jsonl) >"$work/out.txt" 2>"$work/err.txt" || status=$?
+check "300 files under a limit of 64 open: exit status 0" [ "$status" -eq 0 ]
+check "300 files under a limit of 64 open: every run counted" \
+    grep -q "^Read 300 files, 1500 lines: 1500 runs$" "$work/out.txt"
 
 # What cannot be read or written.
 report bench-a.jsonl missing.jsonl

@@ -128,6 +128,11 @@ TEST(RecordLine, EachDamageIsNamed) {
         {with("stage", "sideways"), "not a record"},
         {with("log", Json::array({1, 2})), "not a record"},
         {with("format", 2), "format 2 unknown"},
+        {with("duration_seconds", 1e16), "duration out of range"},
+        {with("duration_seconds", -1), "duration out of range"},
+        {with("duration_seconds", 86400.5), "duration out of range"},
+        {whole.substr(0, whole.find("4.212")) + "1e400" + whole.substr(whole.find("4.212") + 5),
+         "duration out of range"},
     };
     for (const auto& c : cases) {
         RunFacts run;
@@ -185,6 +190,11 @@ TEST(JsonScanner, TellsJsonFromNotJsonAsNlohmannDoes) {
         "\"\\ud83d\"",
         "\"\\ude00\"",
         "\"\\ud83dx\"",
+        "\"\\ud83d \\ude00\"",
+        "\"\\ud83d\t\\ude00\"",
+        "\"\\ud83d\r\n\\ude00\"",
+        "\"\\ud83d\\ \\ude00\"",
+        "\"\\ud83d\\u0041\"",
         "\"\\x\"",
         "\"tab\there\"",
         "\"\xC0\xAF\"",

@@ -1,0 +1,38 @@
+// FlushFileBuffers and MoveFileExW, which replaces the target where rename would refuse.
+#include "records/output_file.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include "records/system_text.h"
+
+namespace {
+
+// The system's narrow strings are of the ANSI code page.
+std::wstring Wide(const std::string& path) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+}  // namespace
+
+bool SyncToDisk(std::FILE* file, std::string& reason) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle)) {
+        reason = SystemText(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool MoveOver(const std::string& from, const std::string& to, std::string& reason) {
+    if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        reason = SystemText(GetLastError());
+        return false;
+    }
+    return true;
+}
