@@ -6,7 +6,8 @@
 #     complete board, one that falls silent), driven by tests/uidriver like an operator; the
 #     segments that the board received are compared with the image, and the records the
 #     window appended to the user's records file are read back;
-#  3. the command line: repairveld.exe repairs a simulated board and reports a silent one;
+#  3. the command line: repairveld.exe repairs a simulated board and reports a silent one,
+#     the port named in other spellings of its COM name;
 #  4. a pulled cable: repairveld.exe against boards that hang up in each segment ends soon
 #     after the line goes, with the run's own texts, and tells the adapter was disconnected;
 #  5. a long day: repairs one after the other in one window session, the program's handles
@@ -214,9 +215,11 @@ run_command_line() {
         { fail "the boards' pseudo-terminals did not appear"; return; }
     wine_map_com_ports "COM21=$folder/board" "COM22=$folder/silent"
 
+    # A COM name is shown in one form, COM21, however it is given; from COM10 on it opens
+    # in the device namespace whether or not it is written so.
     run_repairveld complete '\\.\COM21'
     [ "$run_status" = 0 ] || fail "repairveld.exe on a complete board: exit status $run_status"
-    expected_command_line_log '\\.\COM21' >"$folder/complete.expected"
+    expected_command_line_log 'COM21' >"$folder/complete.expected"
     diff -u "$folder/complete.expected" "$folder/complete.log" ||
         fail "repairveld.exe on a complete board: the log differs"
     grep -qx "Прошика ПО ОК" <(tr -d '\r' <"$folder/complete.messages") ||
@@ -226,7 +229,7 @@ run_command_line() {
         { fail "boardsim (complete board, command line) ended with $exit_status"; cat "$work/cli-board.err"; }
     compare_segments "$folder"
 
-    run_repairveld silent '\\.\COM22'
+    run_repairveld silent 'com22'
     [ "$run_status" = 1 ] || fail "repairveld.exe on a silent board: exit status $run_status"
     [ "$(tail -n 3 "$folder/silent.log")" = "Found 'o'
 Timeout error
