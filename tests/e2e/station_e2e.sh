@@ -241,7 +241,8 @@ never_opened() {
 # --all: every port of a USB adapter is a slot (eight on the bench: a CDC ACM device, three
 # adapters of one port and the four ports of one adapter), the UART and the bare
 # pseudo-terminal are none; the boards behind two adapters are repaired, the one behind the
-# UART is left alone.
+# UART is left alone. Slots that have not armed by the time both boards are taken never say
+# that they wait.
 rm -f "$work/records.jsonl"
 start_board u1 && start_board u2 && start_board u3 --open-timeout 60 || exit 1
 start_bench ttyUSB0=u1 ttyACM0=u2 ttyS0=u3 || exit 1
@@ -252,7 +253,7 @@ check "--all: the boards behind the adapters completed" [ "$(board_status u1)$(b
 check "--all: the board behind the UART was left alone" never_opened u3
 check_json "--all: a slot for each USB adapter and none for other ports, a record a board" \
     'len([l for l in lines if l.endswith(": слот")]) == 8' \
-    '{os.path.basename(l.split(":")[0]) for l in lines if l.endswith(": ждёт плату")} == {"ttyUSB0", "ttyACM0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5", "ttyUSB6"}' \
+    '{"ttyUSB0", "ttyACM0"} <= {os.path.basename(l.split(":")[0]) for l in lines if l.endswith(": ждёт плату")} <= {"ttyUSB0", "ttyACM0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5", "ttyUSB6"}' \
     'not any("ttyS" in l for l in lines)' \
     'sorted(by_port) == ["ttyACM0", "ttyUSB0"] and all(r["outcome"] == "repaired" for r in records)'
 stop_bench
