@@ -178,6 +178,26 @@ TEST_F(StationAdaptersTest, EveryPortOfAFourPortAdapterIsASlot) {
     station_.reset();
 }
 
+// --match with an interface: one port of each adapter of several (the others may serve
+// something else, a JTAG channel say) is a slot.
+TEST_F(StationAdaptersTest, MatchWithAnInterfaceTakesThatPortOfEachAdapter) {
+    std::vector<FakePort> ports;
+    for (int interfaceNumber = 0; interfaceNumber < 4; ++interfaceNumber) {
+        ports.push_back(
+            Adapter(kQuadNames[interfaceNumber], "1-1.5", "0403", "6011", interfaceNumber, 4));
+    }
+    FakePortBench bench(ports);
+    PortSelector match;
+    std::string error;
+    ASSERT_TRUE(ParsePortSelector("usb:0403:6011:if1", match, error)) << error;
+    plan_.match = match;
+    StartStation(bench);  // takes every adapter present at once
+    EXPECT_EQ(Slots(), 1u);
+    ASSERT_TRUE(TickUntil([&] { return Slot(1).phase == SlotPhase::Waiting; }));
+    EXPECT_EQ(Slot(1).portName, bench.PathOf("ttyUSB4"));
+    station_.reset();
+}
+
 // A port given twice is refused however it is spelt: by name, through a link, by its
 // adapter's ids, socket or interface; two ports of one adapter are two ports, and a name
 // in another letter case is another device path.
