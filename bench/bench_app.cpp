@@ -28,19 +28,6 @@ std::vector<std::string> CommandLineArguments() {
     return texts;
 }
 
-// COM names as Windows opens them at every number: COM14 as \\.\COM14 (COM1 to COM9 open
-// either way). Other names and identities stay as they are.
-void OpenableComNames(std::vector<std::string>& ports) {
-    for (std::string& port : ports) {
-        const bool com = port.size() > 3 && (port[0] == 'C' || port[0] == 'c') &&
-                         (port[1] == 'O' || port[1] == 'o') && (port[2] == 'M' || port[2] == 'm') &&
-                         port.find_first_not_of("0123456789", 3) == std::string::npos;
-        if (com) {
-            port = "\\\\.\\" + port;
-        }
-    }
-}
-
 // The folder of this program, with its trailing separator.
 std::string OwnFolder() {
     char path[MAX_PATH] = {};
@@ -67,7 +54,6 @@ BOOL CBenchApp::InitInstance() {
         exitCode_ = kExitUsage;
         return FALSE;
     }
-    OpenableComNames(options.request.ports);
     if (options.help) {
         AfxMessageBox(WideFromUtf8(kBenchUsage).c_str(), MB_OK | MB_ICONINFORMATION);
         return FALSE;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "bench/kept_port.h"
+
 const char kBenchUsage[] =
     u8"RepairVELDBench [/ports ПОРТЫ | /all [/match usb:VID:PID]] [/records ФАЙЛ]\n"
     u8"                [/image ФАЙЛ] [/boards N] [/yes]\n"
@@ -48,6 +50,23 @@ bool ParseBoards(const std::string& text, int& boards) {
         return false;
     }
     boards = static_cast<int>(value);
+    return true;
+}
+
+// A port given twice, in any spelling of its name (COM3 and \\.\com3): two slots on one
+// port would fight over it.
+bool RefuseTwice(const std::vector<std::string>& ports, std::string& error) {
+    for (size_t i = 0; i < ports.size(); ++i) {
+        for (size_t earlier = 0; earlier < i; ++earlier) {
+            if (SameKeptPort(ports[earlier], ports[i])) {
+                error = u8"/ports: порт «" + ports[i] + u8"» указан дважды" +
+                        (ports[earlier] == ports[i] ? std::string()
+                                                    : u8" (и как «" + ports[earlier] + u8"»)") +
+                        ".";
+                return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -129,5 +148,5 @@ bool ParseBenchOptions(const std::vector<std::string>& arguments, BenchOptions& 
         error = u8"На стенде не больше " + std::to_string(kMaxSlots) + u8" портов.";
         return false;
     }
-    return true;
+    return RefuseTwice(options.request.ports, error);
 }

@@ -117,9 +117,11 @@ std::string AdapterWords(const PortIdentity& port) {
     std::snprintf(ids, sizeof(ids), "%04X:%04X", port.vendorId, port.productId);
     std::string words = Joined(name, ids);
     if (!port.serialNumber.empty()) {
-        return Joined(words, u8"№ " + port.serialNumber);
+        words = Joined(words, u8"№ " + port.serialNumber);
+    } else if (!port.location.empty()) {
+        words = Joined(words, u8"гнездо " + port.location);
     }
-    return port.location.empty() ? words : Joined(words, u8"гнездо " + port.location);
+    return Joined(words, InterfaceWords(port));
 }
 
 RowView MakeRowView(const SlotStatus& slot, SteadyTime now) {

@@ -52,22 +52,27 @@ BOOL CSettingsDlg::OnInitDialog() {
 }
 
 // The ports present, those kept ticked; a kept port that is not plugged in stays in the list,
-// ticked, so that it is neither lost nor forgotten silently.
+// ticked, so that it is neither lost nor forgotten silently. A port kept twice, in any
+// spelling, is one row.
 void CSettingsDlg::FillPorts() {
-    std::vector<bool> found(settings_.ports.size(), false);
+    std::vector<bool> shown(settings_.ports.size(), false);
     for (const PortIdentity& port : ListPresentPorts()) {
         bool checked = false;
         for (size_t i = 0; i < settings_.ports.size(); ++i) {
             if (KeptPortMatches(settings_.ports[i], port)) {
-                found[i] = true;
+                shown[i] = true;
                 checked = true;
             }
         }
         AddPort(KeptPort(port), PortLabel(port.name), AdapterWords(port), checked);
     }
     for (size_t i = 0; i < settings_.ports.size(); ++i) {
-        if (!found[i]) {
-            AddPort(settings_.ports[i], settings_.ports[i], u8"не подключён", true);
+        for (size_t earlier = 0; earlier < i && !shown[i]; ++earlier) {
+            shown[i] = SameKeptPort(settings_.ports[earlier], settings_.ports[i]);
+        }
+        if (!shown[i]) {
+            shown[i] = true;
+            AddPort(settings_.ports[i], PortLabel(settings_.ports[i]), u8"не подключён", true);
         }
     }
 }

@@ -33,7 +33,7 @@ bool ChoosePort(const std::string& text, std::string& name, std::string& error) 
         return false;
     }
     if (selector.kind == PortSelector::Kind::Name) {
-        name = text;
+        name = selector.name;
         return true;
     }
     // Held ports count too: a port that another program holds is reported by the run, not
@@ -49,9 +49,8 @@ bool ChoosePort(const std::string& text, std::string& name, std::string& error) 
                                 : "no serial port matches " + text + "; the ports present are:\n" +
                                       Indented(PortListText(present));
     } else {
-        error = std::to_string(matches.size()) + " serial ports match " + text +
-                "; name one by its serial number, location or name:\n" +
-                Indented(PortListText(matches));
+        error = std::to_string(matches.size()) + " serial ports match " + text + "; " +
+                NarrowingAdvice(text, matches) + ":\n" + Indented(PortListText(matches));
     }
     return false;
 }

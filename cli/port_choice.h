@@ -1,5 +1,5 @@
-// The port a run opens, from what --port says: a name as it is, or the one port present that
-// an identity (usb:VID:PID[:SERIAL], location:PATH) matches.
+// The port a run opens, from what --port says: a name in its canonical form, or the one port
+// present that an identity (usb:VID:PID[:SERIAL][:ifN], location:PATH[:ifN]) matches.
 #pragma once
 
 #include <string>

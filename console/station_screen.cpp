@@ -16,14 +16,16 @@ namespace {
 constexpr int kShortestBar = 6;
 
 // The adapter in the fewest words that tell identical ones apart: ids, serial number and
-// socket.
+// socket; and which of its ports, on an adapter of several.
 std::string AdapterLabel(const PortIdentity& port) {
     if (port.kind != PortIdentity::Kind::Usb) {
         return std::string();
     }
     char ids[16];
     std::snprintf(ids, sizeof(ids), "%04x:%04x", port.vendorId, port.productId);
-    return Joined({ids, port.serialNumber, port.location.empty() ? "" : "@" + port.location}, " ");
+    return Joined({ids, port.serialNumber, port.location.empty() ? "" : "@" + port.location,
+                   InterfaceWords(port)},
+                  " ");
 }
 
 std::string Outcome(const SlotOutcome& outcome) {
@@ -119,10 +121,13 @@ SlotLine FormatSlotLine(const SlotStatus& slot, SteadyTime now, int slotColumns,
     const std::string adapter = AdapterLabel(slot.identity);
     // The slot's part takes at most a third of the line, the state the rest.
     slotColumns = std::max(1, std::min(slotColumns, columns / 3));
-    line.slot = PaddedRight(
-        FirstThatFits({Joined({key, port, adapter}, " "), Joined({key, port}, " "), key},
-                      slotColumns),
-        slotColumns);
+    // Where the adapter does not fit, the interface still tells the ports of one adapter
+    // apart.
+    line.slot = PaddedRight(FirstThatFits({Joined({key, port, adapter}, " "),
+                                           Joined({key, port, InterfaceWords(slot.identity)}, " "),
+                                           Joined({key, port}, " "), key},
+                                          slotColumns),
+                            slotColumns);
     const int stateColumns = columns - DisplayColumns(line.slot) - 1;
     line.state = StateWords(slot, now, std::max(0, stateColumns), line.tone);
     if (stateColumns < 1) {

@@ -32,6 +32,9 @@ nlohmann::ordered_json PortIdentityJson(const PortIdentity& port) {
     SetIfKnown(object, "product", port.product);
     SetIfKnown(object, "serial_number", port.serialNumber);
     SetIfKnown(object, "location", port.location);
+    if (port.interfaceNumber >= 0) {
+        object["interface"] = port.interfaceNumber;
+    }
     SetIfKnown(object, "device", port.devicePath);
     SetIfKnown(object, "by_id", port.byId);
     SetIfKnown(object, "by_path", port.byPath);

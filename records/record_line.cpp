@@ -32,9 +32,12 @@ bool IsUtcTimestamp(const std::string& text) {
     return true;
 }
 
+// RunFacts::adapter; the interface of a port on an adapter of several as a port's identity
+// ends with it on the command line (:if2).
 std::string AdapterLabel(const std::string& kind, const std::string& vendorId,
                          const std::string& productId, const std::string& serialNumber,
-                         const std::string& location, const std::string& description) {
+                         const std::string& location, int64_t interfaceNumber,
+                         const std::string& description) {
     if (kind != "usb") {
         return description.empty() ? kind : description;
     }
@@ -44,6 +47,9 @@ std::string AdapterLabel(const std::string& kind, const std::string& vendorId,
     }
     if (!location.empty()) {
         label += " @" + location;
+    }
+    if (interfaceNumber >= 0) {
+        label += (location.empty() ? " :if" : ":if") + std::to_string(interfaceNumber);
     }
     return label;
 }
@@ -211,7 +217,11 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
     bool hasStageField = false;
     bool durationOutOfRange = false;
 
+    int64_t interfaceNumber = -1;
     auto identityMember = [&](std::string_view key) {
+        if (key == "interface") {
+            return parse.Integer(interfaceNumber);
+        }
         std::string* field = key == "kind"            ? &kind_
                              : key == "vendor_id"     ? &vendorId_
                              : key == "product_id"    ? &productId_
@@ -325,7 +335,7 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         run.hasStage = run.outcome != RecordedOutcome::NotStarted;
         run.stage = StageAfterPrompts(run.promptsSeen);
     }
-    run.adapter =
-        AdapterLabel(kind_, vendorId_, productId_, serialNumber_, location_, description_);
+    run.adapter = AdapterLabel(kind_, vendorId_, productId_, serialNumber_, location_,
+                               interfaceNumber, description_);
     return true;
 }

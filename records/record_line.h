@@ -29,7 +29,8 @@ struct RunFacts {
     int64_t slot = 0;
     std::string portName;
     // The port's adapter in the fewest words that tell adapters apart: USB ids, serial
-    // number and socket (0403:6001 A12345 @1-1.3), else what the port is.
+    // number and socket (0403:6001 A12345 @1-1.3), with the interface on an adapter of
+    // several ports (0403:6011 FT4ABCDE @1-1.5:if2), else what the port is.
     std::string adapter;
     std::string imagePath;
     std::string imageSha256;

@@ -13,7 +13,7 @@ struct PortIdentity {
     // kernel did not find); such a port is never listed.
     enum class Kind { Usb, Uart, PseudoTerminal, Other, Absent, Unknown };
 
-    std::string name;  // the name the port is opened by: /dev/ttyUSB0, COM3
+    std::string name;  // the port's name in its canonical form: /dev/ttyUSB0, COM3
     Kind kind = Kind::Unknown;
     // What the port is, in words: "USB serial adapter", "16550A UART", "pseudo-terminal".
     std::string description;
@@ -26,6 +26,11 @@ struct PortIdentity {
     std::string product;
     std::string serialNumber;  // empty when the adapter has none
     std::string location;      // the USB path, e.g. 1-1.3: stable for a socket of a hub
+    // The USB interface the port belongs to, on an adapter of several interfaces (an
+    // FT2232/FT4232 with a port each, a CDC ACM device): every port of such an adapter has
+    // the adapter's location, and its interface tells them apart. -1 on an adapter of one
+    // interface, and where not known.
+    int interfaceNumber = -1;
 
     // Linux: the device node the name leads to, links followed (/dev/ttyUSB0, /dev/pts/3),
     // and its stable names under /dev/serial/by-id and /dev/serial/by-path, where present.

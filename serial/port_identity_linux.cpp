@@ -142,6 +142,24 @@ std::string UartModel(int type) {
     return "type " + std::to_string(type);
 }
 
+// The interface the port's device hangs below (a usb-serial port) or is (a CDC ACM tty), on
+// a USB device of several interfaces; -1 on a device of one.
+int InterfaceNumber(const std::string& deviceFolder, const std::string& usbFolder) {
+    if (std::atoi(ReadAttribute(usbFolder + "/bNumInterfaces").c_str()) < 2) {
+        return -1;
+    }
+    for (std::string folder = deviceFolder; folder.size() > usbFolder.size();
+         folder = Parent(folder)) {
+        const std::string number = ReadAttribute(folder + "/bInterfaceNumber");
+        if (!number.empty()) {
+            char* end = nullptr;
+            const long value = std::strtol(number.c_str(), &end, 16);
+            return *end == '\0' && value >= 0 && value <= 0xFF ? static_cast<int>(value) : -1;
+        }
+    }
+    return -1;
+}
+
 void DescribeUsb(const std::string& usbFolder, PortIdentity& identity) {
     identity.kind = PortIdentity::Kind::Usb;
     identity.description = "USB serial adapter";
@@ -176,6 +194,7 @@ void DescribeTty(const std::string& ttyFolder, PortIdentity& identity) {
     const std::string usbFolder = UsbDeviceFolder(deviceFolder);
     if (!usbFolder.empty()) {
         DescribeUsb(usbFolder, identity);
+        identity.interfaceNumber = InterfaceNumber(deviceFolder, usbFolder);
         return;
     }
     const std::string type = ReadAttribute(ttyFolder + "/type");

@@ -1,3 +1,5 @@
+// The summary is English, for scripts and the command line; the interface's words are the
+// operator's, UTF-8 like the other texts the station's front ends show.
 #include "serial/port_identity_text.h"
 
 #include <algorithm>
@@ -43,6 +45,9 @@ std::string IdentitySummary(const PortIdentity& port) {
             Add(summary, port.serialNumber.empty() ? std::string("no serial number")
                                                    : "serial " + port.serialNumber);
             AddLabelled(summary, "location", port.location);
+            if (port.interfaceNumber >= 0) {
+                AddLabelled(summary, "interface", std::to_string(port.interfaceNumber));
+            }
             break;
         case PortIdentity::Kind::PseudoTerminal:
         case PortIdentity::Kind::Other:
@@ -64,6 +69,11 @@ std::string IdentitySummary(const PortIdentity& port) {
     Add(summary, port.byId);
     Add(summary, port.byPath);
     return summary;
+}
+
+std::string InterfaceWords(const PortIdentity& port) {
+    return port.interfaceNumber >= 0 ? u8"интерфейс " + std::to_string(port.interfaceNumber)
+                                     : std::string();
 }
 
 std::string PortLabel(const std::string& name) {

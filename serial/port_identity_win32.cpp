@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "serial/port_identity.h"
+#include "serial/port_names.h"
 #include "serial/port_presence.h"
 #include "serial/usb_device_id.h"
 
@@ -104,15 +105,19 @@ std::string PortNameOf(HDEVINFO set, SP_DEVINFO_DATA& device) {
 }
 
 // The USB device of the port: the port's own node when that is a whole USB device, else the
-// nearest one above it. False when there is none.
-bool FindUsbDevice(DEVINST port, DEVINST& usbDevice, UsbDeviceId& id) {
+// nearest one above it. On the way up, the interface of the composite device's function that
+// the port belongs to (MI_xx), unless one is known already. False when there is none.
+bool FindUsbDevice(DEVINST port, DEVINST& usbDevice, UsbDeviceId& id, int& interfaceNumber) {
     DEVINST node = port;
     for (int level = 0; level <= kAncestorsSearched; ++level) {
         const std::string nodeId = NodeId(node);
-        if (nodeId.compare(0, 4, "USB\\") == 0 && ParseUsbDeviceId(nodeId, id) &&
-            id.interfaceNumber < 0) {
+        const bool usb = nodeId.compare(0, 4, "USB\\") == 0 && ParseUsbDeviceId(nodeId, id);
+        if (usb && id.interfaceNumber < 0) {
             usbDevice = node;
             return true;
+        }
+        if (usb && interfaceNumber < 0) {
+            interfaceNumber = id.interfaceNumber;
         }
         DEVINST parent = 0;
         if (CM_Get_Parent(&parent, node, 0) != CR_SUCCESS) {
@@ -128,9 +133,10 @@ void DescribeUsb(DEVINST port, const UsbDeviceId& ownIds, PortIdentity& identity
     identity.description = "USB serial adapter";
     identity.vendorId = ownIds.vendorId;
     identity.productId = ownIds.productId;
+    identity.interfaceNumber = ownIds.interfaceNumber;
     DEVINST usbDevice = port;
     UsbDeviceId usbIds;
-    if (FindUsbDevice(port, usbDevice, usbIds)) {
+    if (FindUsbDevice(port, usbDevice, usbIds, identity.interfaceNumber)) {
         identity.vendorId = usbIds.vendorId;
         identity.productId = usbIds.productId;
         identity.serialNumber = usbIds.serialNumber;
@@ -148,9 +154,18 @@ void Describe(HDEVINFO set, SP_DEVINFO_DATA& device, PortIdentity& identity) {
     identity.driver = DeviceProperty(set, device, SPDRP_SERVICE);
     const std::string deviceText = DeviceProperty(set, device, SPDRP_DEVICEDESC);
 
+    // A function of a composite device says its interface (MI_xx) in its own id or in its
+    // hardware id; a whole device of one interface says none.
     UsbDeviceId ids;
-    if (ParseUsbDeviceId(NodeId(device.DevInst), ids) ||
-        ParseUsbDeviceId(identity.hardwareId, ids)) {
+    UsbDeviceId hardwareIds;
+    const bool ownUsb = ParseUsbDeviceId(NodeId(device.DevInst), ids);
+    const bool hardwareUsb = ParseUsbDeviceId(identity.hardwareId, hardwareIds);
+    if (ownUsb || hardwareUsb) {
+        if (!ownUsb) {
+            ids = hardwareIds;
+        } else if (ids.interfaceNumber < 0) {
+            ids.interfaceNumber = hardwareIds.interfaceNumber;
+        }
         DescribeUsb(device.DevInst, ids, identity);
         identity.product = deviceText;
         return;
@@ -165,7 +180,7 @@ void Describe(HDEVINFO set, SP_DEVINFO_DATA& device, PortIdentity& identity) {
 
 PortIdentity DescribePort(const std::string& name) {
     PortIdentity identity;
-    identity.name = name;
+    identity.name = CanonicalPortName(name);
     const std::string comName = ComName(name);
     HDEVINFO set = SetupDiGetClassDevsA(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT);
     if (set == INVALID_HANDLE_VALUE) {

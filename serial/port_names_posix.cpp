@@ -1,6 +1,7 @@
 // Linux serial device names: port number n stands for /dev/ttyS<n>, /dev/ttyUSB<n> and
 // /dev/ttyACM<n>. REPAIRVELD_DEVICE_DIR, when set, replaces /dev; the tests point it at a
-// folder of links to pseudo-terminals.
+// folder of links to pseudo-terminals. A name is a path, kept and compared as given: device
+// paths tell letter case apart, and two paths to one device are told apart by the device.
 #include "serial/port_names.h"
 
 #include <cstdio>
@@ -29,4 +30,16 @@ bool FormatPortName(int number, int family, char* buffer, size_t size) {
     const int length =
         std::snprintf(buffer, size, "%s/%s%d", DeviceDirectory(), kFamilies[family], number);
     return length >= 0 && static_cast<size_t>(length) < size;
+}
+
+std::string CanonicalPortName(const std::string& name) {
+    return name;
+}
+
+bool SamePortName(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
+std::string PortOpenName(const std::string& name) {
+    return name;
 }

@@ -1,8 +1,35 @@
 // COM names: the plain device names for 0 to 9, the device-namespace form from 10 on, which
-// Windows requires for port numbers above 9.
+// Windows requires for port numbers above 9. Shown, kept and compared, a COM name is COM12.
 #include "serial/port_names.h"
 
+#include <cctype>
 #include <cstdio>
+
+namespace {
+
+constexpr char kDeviceNamespace[] = "\\\\.\\";
+constexpr size_t kDeviceNamespaceLength = sizeof(kDeviceNamespace) - 1;
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// COM followed by digits only, in any letter case.
+bool IsComName(const std::string& name) {
+    return name.size() > 3 && Upper(name.substr(0, 3)) == "COM" &&
+           name.find_first_not_of("0123456789", 3) == std::string::npos;
+}
+
+std::string WithoutDeviceNamespace(const std::string& name) {
+    return name.compare(0, kDeviceNamespaceLength, kDeviceNamespace) == 0
+               ? name.substr(kDeviceNamespaceLength)
+               : name;
+}
+
+}  // namespace
 
 int PortNameFamilyCount() {
     return 1;
@@ -12,4 +39,18 @@ bool FormatPortName(int number, int /*family*/, char* buffer, size_t size) {
     const char* format = number < 10 ? "COM%d" : "\\\\.\\COM%d";
     const int length = std::snprintf(buffer, size, format, number);
     return length >= 0 && static_cast<size_t>(length) < size;
+}
+
+std::string CanonicalPortName(const std::string& name) {
+    const std::string bare = WithoutDeviceNamespace(name);
+    return IsComName(bare) ? Upper(bare) : name;
+}
+
+bool SamePortName(const std::string& a, const std::string& b) {
+    return Upper(CanonicalPortName(a)) == Upper(CanonicalPortName(b));
+}
+
+std::string PortOpenName(const std::string& name) {
+    const std::string canonical = CanonicalPortName(name);
+    return IsComName(canonical) ? kDeviceNamespace + canonical : name;
 }

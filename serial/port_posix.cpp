@@ -13,6 +13,7 @@
 #include <climits>
 #include <ctime>
 
+#include "serial/port_names.h"
 #include "serial/port_probe.h"
 #include "serial/port_side_state.h"
 #include "serial/serial_port.h"
@@ -129,7 +130,7 @@ bool HungUp(const pollfd& watch) {
 }  // namespace
 
 PortHandle OpenComPort(const char* name) {
-    const int fd = OpenDevice(name);
+    const int fd = OpenDevice(PortOpenName(name).c_str());
     if (fd < 0) {
         return kInvalidPortHandle;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "serial/port_names.h"
 #include "serial/port_probe.h"
 #include "serial/port_side_state.h"
 #include "serial/serial_port.h"
@@ -31,9 +32,11 @@ void NoteFailure(PortHandle port) {
 
 }  // namespace
 
+// A COM name is opened in the device namespace, whichever way it was written: COM12 as
+// \\.\COM12, so that the name a port is shown and kept by opens it at every number.
 PortHandle OpenComPort(const char* name) {
-    HANDLE handle =
-        CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE handle = CreateFileA(PortOpenName(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL,
+                                OPEN_EXISTING, 0, NULL);
     return reinterpret_cast<PortHandle>(handle);
 }
 

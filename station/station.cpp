@@ -71,8 +71,9 @@ void Station::RefreshPresentPorts() {
     lastScan_ = std::chrono::steady_clock::now();
 }
 
-// A new adapter gets a slot of its own, kept by its socket: an adapter that comes back to the
-// same socket comes back to its slot.
+// A new adapter's port gets a slot of its own, kept by its socket and, on an adapter of
+// several ports, by its interface: a port that comes back to the same socket comes back to
+// its slot.
 void Station::AddNewAdapters() {
     std::vector<PortSelector> added;
     {
@@ -81,12 +82,16 @@ void Station::AddNewAdapters() {
             if (!IsCandidateAdapter(port, plan_.match)) {
                 continue;
             }
+            PortSelector place;
+            place.kind = PortSelector::Kind::Location;
+            place.location = port.location;
+            place.interfaceNumber = port.interfaceNumber;
             bool known = false;
             for (const auto& slot : slots_) {
-                known = known || slot->Place().location == port.location;
+                known = known || SameSelector(slot->Place(), place);
             }
-            for (const PortSelector& place : added) {
-                known = known || place.location == port.location;
+            for (const PortSelector& other : added) {
+                known = known || SameSelector(other, place);
             }
             if (known) {
                 continue;
@@ -95,9 +100,6 @@ void Station::AddNewAdapters() {
                 notice_ = "more adapters than slots: " + port.name + " is left out";
                 continue;
             }
-            PortSelector place;
-            place.kind = PortSelector::Kind::Location;
-            place.location = port.location;
             added.push_back(place);
         }
     }
@@ -131,7 +133,7 @@ void Station::AddSlot(const PortSelector& place) {
 
 // A port named by its name is there when its device is; one named by its adapter is looked
 // up among the ports present, and among several identical ones the one in the same socket
-// as before is taken.
+// (and on the same interface) as before is taken.
 bool Station::ResolvePlace(const PortSelector& place, std::string& name, PortIdentity& identity) {
     if (place.kind == PortSelector::Kind::Name) {
         if (!PortDevicePresent(place.name.c_str())) {
@@ -146,7 +148,8 @@ bool Station::ResolvePlace(const PortSelector& place, std::string& name, PortIde
     if (matches.size() > 1 && !identity.location.empty()) {
         std::vector<PortIdentity> same;
         for (const PortIdentity& port : matches) {
-            if (port.location == identity.location) {
+            if (port.location == identity.location &&
+                port.interfaceNumber == identity.interfaceNumber) {
                 same.push_back(port);
             }
         }

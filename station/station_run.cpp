@@ -1,7 +1,9 @@
 #include "station/station_run.h"
 
+#include <cstring>
 #include <memory>
 
+#include "flash/boot_exchange.h"
 #include "flash/repair_run.h"
 #include "observe/image_facts.h"
 #include "observe/reporting_window.h"
@@ -27,6 +29,14 @@ private:
 // The first line of a failure text: what the slot's line has room for.
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
+}
+
+// A give-up counts when it ended the run: the worker then fails with the give-up's own text.
+// One that reaches the slot as the run ends, repaired or failed for a reason of its own,
+// leaves the outcome the run reached, in the record, on the slot and in the totals alike.
+bool EndedByGiveUp(const StationSlot& slot, RunOutcome outcome, const char* errorText) {
+    return slot.RunAbandoned() && outcome == RunOutcome::Failed &&
+           std::strcmp(errorText, kAbandonedText) == 0;
 }
 
 SlotOutcome OutcomeOf(const RunEnd& end, double seconds) {
@@ -82,7 +92,7 @@ SlotOutcome StationRuns::Run(StationSlot& slot, PortHandle port, const std::stri
     slot.RunStarting(*state, start.image);
     RepairLoader(*state, window, options);
     slot.RunEnded();
-    window.End(outcome, state->ErrorText, slot.RunAbandoned());
+    window.End(outcome, state->ErrorText, EndedByGiveUp(slot, outcome, state->ErrorText));
 
     return OutcomeOf(line.End(),
                      std::chrono::duration<double>(line.End().time - start.time).count());

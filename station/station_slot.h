@@ -48,7 +48,7 @@ struct SlotOutcome {
 // What the screen shows of a slot; a copy, taken under the slot's lock.
 struct SlotStatus {
     int number = 0;
-    std::string portName;   // the name the port is opened by, as last resolved
+    std::string portName;   // the port's name (CanonicalPortName), as last resolved
     PortIdentity identity;  // as last seen
     SlotPhase phase = SlotPhase::Starting;
     std::string keyPrompt;  // UTF-8, while Asking

@@ -6,7 +6,9 @@
 #     complete board, one that falls silent), driven by tests/uidriver like an operator; the
 #     segments that the board received are compared with the image, and the records the
 #     window appended to the user's records file are read back;
-#  3. the command line: repairveld.exe repairs a simulated board and reports a silent one;
+#  3. the command line: repairveld.exe repairs a simulated board and reports a silent one,
+#     the port named in other spellings of its COM name; its station repairs a board on a
+#     port that is there without ever calling its adapter missing;
 #  4. a pulled cable: repairveld.exe against boards that hang up in each segment ends soon
 #     after the line goes, with the run's own texts, and tells the adapter was disconnected;
 #  5. a long day: repairs one after the other in one window session, the program's handles
@@ -199,7 +201,7 @@ run_repairveld() {
 
 run_command_line() {
     say "Command line: repairveld.exe of $build against the simulated board"
-    local folder=$work/cli board_pid silent_pid
+    local folder=$work/cli board_pid silent_pid station_pid
     mkdir -p "$folder/sent"
     cp "$win_build/cli/repairveld.exe" "$folder/" || { fail "repairveld.exe is not built"; return; }
     "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 11 \
@@ -210,13 +212,17 @@ run_command_line() {
     board_pid=$last_board_pid
     start_board "$folder/silent" cli-silent --silent-at "$silent_prompt"
     silent_pid=$last_board_pid
-    wait_for_paths 10 "$folder/board" "$folder/silent" ||
+    start_board "$folder/station" cli-station
+    station_pid=$last_board_pid
+    wait_for_paths 10 "$folder/board" "$folder/silent" "$folder/station" ||
         { fail "the boards' pseudo-terminals did not appear"; return; }
-    wine_map_com_ports "COM21=$folder/board" "COM22=$folder/silent"
+    wine_map_com_ports "COM21=$folder/board" "COM22=$folder/silent" "COM23=$folder/station"
 
+    # A COM name is shown in one form, COM21, however it is given; from COM10 on it opens
+    # in the device namespace whether or not it is written so.
     run_repairveld complete '\\.\COM21'
     [ "$run_status" = 0 ] || fail "repairveld.exe on a complete board: exit status $run_status"
-    expected_command_line_log '\\.\COM21' >"$folder/complete.expected"
+    expected_command_line_log 'COM21' >"$folder/complete.expected"
     diff -u "$folder/complete.expected" "$folder/complete.log" ||
         fail "repairveld.exe on a complete board: the log differs"
     grep -qx "Прошика ПО ОК" <(tr -d '\r' <"$folder/complete.messages") ||
@@ -226,7 +232,7 @@ run_command_line() {
         { fail "boardsim (complete board, command line) ended with $exit_status"; cat "$work/cli-board.err"; }
     compare_segments "$folder"
 
-    run_repairveld silent '\\.\COM22'
+    run_repairveld silent 'com22'
     [ "$run_status" = 1 ] || fail "repairveld.exe on a silent board: exit status $run_status"
     [ "$(tail -n 3 "$folder/silent.log")" = "Found 'o'
 Timeout error
@@ -236,6 +242,22 @@ Timeout error
     wait_for_exit "$silent_pid" 30
     [ "$exit_status" = 3 ] ||
         { fail "boardsim (silent board, command line) ended with $exit_status"; cat "$work/cli-silent.err"; }
+
+    # The console station off a terminal, on a port that is there: its slot says nothing of
+    # the adapter before it has looked, waits for the board and repairs it.
+    local status=0
+    wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/repairveld.exe" --station \
+        --port '\\.\com23' --boards 1 --yes >"$folder/station.raw" 2>"$folder/station.err" \
+        </dev/null || status=$?
+    tr -d '\r' <"$folder/station.raw" >"$folder/station.lines"
+    [ "$status" = 0 ] || fail "repairveld.exe --station: exit status $status"
+    [ "$(head -n 2 "$folder/station.lines")" = "1 COM23: слот
+1 COM23: ждёт плату" ] && ! grep -q "нет адаптера" "$folder/station.lines" &&
+        grep -q "^1 COM23: PASS" "$folder/station.lines" ||
+        fail "repairveld.exe --station: the lines are $(cat "$folder/station.lines")"
+    wait_for_exit "$station_pid" 30
+    [ "$exit_status" = 0 ] ||
+        { fail "boardsim (station board, command line) ended with $exit_status"; cat "$work/cli-station.err"; }
 }
 
 # A pulled adapter, played by a paced board that hangs up in each segment on COM25 to COM27:

@@ -46,6 +46,10 @@ TEST(BenchOptions, WhatIsRefusedAndWhy) {
         {{"/ports", "COM3", "/all"}, u8"либо /ports, либо /all"},
         {{"/match", "usb:0403:6001"}, u8"/match действует только вместе с /all"},
         {{"/ports", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17"}, u8"не больше 16 портов"},
+        {{"/ports", "COM3,COM4", "/ports", "COM3"}, u8"порт «COM3» указан дважды."},
+        {{"/ports", "usb:0403:6001:A1,usb:403:6001:a1"},
+         u8"порт «usb:403:6001:a1» указан дважды (и как «usb:0403:6001:A1»)"},
+        {{"/ports", "location:1-1.5:if1,location:1-1.5:if1"}, u8"указан дважды"},
     };
     for (const auto& c : cases) {
         BenchOptions options;

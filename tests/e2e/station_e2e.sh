@@ -4,7 +4,8 @@
 # totals; a board hung up in its second segment, which ends only its own slot; a slot that
 # arms again after the line has been quiet, and --boards; Ctrl-C once (the runs finish) and
 # twice (they are given up); the events of --json tagged with their slots; --all and
-# --all --match over the fake port bench, with boards behind some of its ports.
+# --all --match over the fake port bench, with boards behind some of its ports, and --all
+# with boards on every port of its four-port adapter.
 # Usage: station_e2e.sh REPAIRVELD BOARDSIM MAKE_IMAGE FAKE_PORT_BENCH
 set -uo pipefail
 
@@ -237,9 +238,11 @@ never_opened() {
     ! grep -q "the host opened the port" "$work/$1.log"
 }
 
-# --all: every USB adapter is a slot (four on the bench, one of them a CDC ACM device), the
-# UART and the bare pseudo-terminal are none; the boards behind two adapters are repaired,
-# the one behind the UART is left alone.
+# --all: every port of a USB adapter is a slot (eight on the bench: a CDC ACM device, three
+# adapters of one port and the four ports of one adapter), the UART and the bare
+# pseudo-terminal are none; the boards behind two adapters are repaired, the one behind the
+# UART is left alone. Slots that have not armed by the time both boards are taken never say
+# that they wait.
 rm -f "$work/records.jsonl"
 start_board u1 && start_board u2 && start_board u3 --open-timeout 60 || exit 1
 start_bench ttyUSB0=u1 ttyACM0=u2 ttyS0=u3 || exit 1
@@ -249,8 +252,8 @@ check "--all: exit status 0, both boards repaired" [ "$station_exit" -eq 0 ]
 check "--all: the boards behind the adapters completed" [ "$(board_status u1)$(board_status u2)" = 00 ]
 check "--all: the board behind the UART was left alone" never_opened u3
 check_json "--all: a slot for each USB adapter and none for other ports, a record a board" \
-    'len([l for l in lines if l.endswith(": слот")]) == 4' \
-    '{os.path.basename(l.split(":")[0]) for l in lines if l.endswith(": ждёт плату")} == {"ttyUSB0", "ttyACM0", "ttyUSB1", "ttyUSB2"}' \
+    'len([l for l in lines if l.endswith(": слот")]) == 8' \
+    '{"ttyUSB0", "ttyACM0"} <= {os.path.basename(l.split(":")[0]) for l in lines if l.endswith(": ждёт плату")} <= {"ttyUSB0", "ttyACM0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5", "ttyUSB6"}' \
     'not any("ttyS" in l for l in lines)' \
     'sorted(by_port) == ["ttyACM0", "ttyUSB0"] and all(r["outcome"] == "repaired" for r in records)'
 stop_bench
@@ -270,6 +273,28 @@ check_json "--all --match: a slot for each matching adapter only, a record a boa
     'len([l for l in lines if l.endswith(": слот")]) == 2' \
     'not any("ttyUSB0" in l or "ttyACM0" in l or "ttyS" in l for l in lines)' \
     'sorted(by_port) == ["ttyUSB1", "ttyUSB2"] and all(r["outcome"] == "repaired" for r in records)'
+stop_bench
+
+# --all over the four-port adapter: its ports share its socket and are four slots, one for
+# each interface; a board on every port is repaired, and the records and lines tell the
+# ports apart by their interface.
+rm -f "$work/records.jsonl"
+start_board q0 && start_board q1 && start_board q2 && start_board q3 || exit 1
+start_bench ttyUSB3=q0 ttyUSB4=q1 ttyUSB5=q2 ttyUSB6=q3 || exit 1
+on_bench run_station --all --boards 4 --yes
+station_status
+check "four-port adapter: exit status 0, four boards repaired" [ "$station_exit" -eq 0 ]
+check "four-port adapter: every board completed" \
+    [ "$(board_status q0)$(board_status q1)$(board_status q2)$(board_status q3)" = 0000 ]
+check "four-port adapter: every board got every segment" \
+    bash -c "$(declare -f received_whole); work='$work'; received_whole q0 && received_whole q1 && received_whole q2 && received_whole q3"
+check_json "four-port adapter: a record a port, each with its interface and a slot of its own" \
+    'sorted(by_port) == ["ttyUSB3", "ttyUSB4", "ttyUSB5", "ttyUSB6"]' \
+    'all(r["outcome"] == "repaired" for r in records)' \
+    '[by_port["ttyUSB%d" % (n + 3)]["port"]["identity"]["interface"] for n in range(4)] == [0, 1, 2, 3]' \
+    'all(r["port"]["identity"]["location"] == "1-1.5" for r in records)' \
+    'len({r["slot"] for r in records}) == 4' \
+    'all(any(l.endswith("ttyUSB%d: PASS" % (n + 3)) or ("ttyUSB%d: PASS" % (n + 3)) in l for l in lines) for n in range(4))'
 stop_bench
 
 checks_end "station end to end"

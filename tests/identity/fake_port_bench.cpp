@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,20 +13,32 @@ namespace fs = std::filesystem;
 const std::vector<FakePort> kStandardBench = {
     {"ttyUSB0", FakePort::Bus::UsbSerial, "1-1.1", "0403", "6001", "FTDI", "FT232R USB UART",
      "A12345", "ftdi_sio", 0, "usb-FTDI_FT232R_USB_UART_A12345-if00-port0",
-     "pci-0000:00:14.0-usb-0:1.1:1.0-port0"},
+     "pci-0000:00:14.0-usb-0:1.1:1.0-port0", 0, 1},
     {"ttyUSB1", FakePort::Bus::UsbSerial, "1-1.2", "1a86", "7523", nullptr, "USB Serial", nullptr,
-     "ch341", 0, "usb-1a86_USB_Serial-if00-port0", "pci-0000:00:14.0-usb-0:1.2:1.0-port0"},
+     "ch341", 0, "usb-1a86_USB_Serial-if00-port0", "pci-0000:00:14.0-usb-0:1.2:1.0-port0", 0, 1},
     {"ttyUSB2", FakePort::Bus::UsbSerial, "1-1.3", "1a86", "7523", nullptr, "USB Serial", nullptr,
-     "ch341", 0, nullptr, "pci-0000:00:14.0-usb-0:1.3:1.0-port0"},
+     "ch341", 0, nullptr, "pci-0000:00:14.0-usb-0:1.3:1.0-port0", 0, 1},
     {"ttyACM0", FakePort::Bus::UsbAcm, "1-1.4", "2e8a", "000a", "Example Works", "Bench Probe",
      "E6614C311B", "cdc_acm", 0, "usb-Example_Works_Bench_Probe_E6614C311B-if00",
-     "pci-0000:00:14.0-usb-0:1.4:1.0"},
+     "pci-0000:00:14.0-usb-0:1.4:1.0", 0, 2},
     {"ttyS0", FakePort::Bus::Uart, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "serial",
-     4, nullptr, nullptr},
+     4, nullptr, nullptr, 0, 0},
     {"ttyS1", FakePort::Bus::Uart, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "serial",
-     0, nullptr, nullptr},
+     0, nullptr, nullptr, 0, 0},
     {"ttyS5", FakePort::Bus::PseudoTerminal, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-     nullptr, 0, nullptr, nullptr},
+     nullptr, 0, nullptr, nullptr, 0, 0},
+    {"ttyUSB3", FakePort::Bus::UsbSerial, "1-1.5", "0403", "6011", "FTDI", "Quad RS232-HS",
+     "FT4ABCDE", "ftdi_sio", 0, "usb-FTDI_Quad_RS232-HS_FT4ABCDE-if00-port0",
+     "pci-0000:00:14.0-usb-0:1.5:1.0-port0", 0, 4},
+    {"ttyUSB4", FakePort::Bus::UsbSerial, "1-1.5", "0403", "6011", "FTDI", "Quad RS232-HS",
+     "FT4ABCDE", "ftdi_sio", 0, "usb-FTDI_Quad_RS232-HS_FT4ABCDE-if01-port0",
+     "pci-0000:00:14.0-usb-0:1.5:1.1-port0", 1, 4},
+    {"ttyUSB5", FakePort::Bus::UsbSerial, "1-1.5", "0403", "6011", "FTDI", "Quad RS232-HS",
+     "FT4ABCDE", "ftdi_sio", 0, "usb-FTDI_Quad_RS232-HS_FT4ABCDE-if02-port0",
+     "pci-0000:00:14.0-usb-0:1.5:1.2-port0", 2, 4},
+    {"ttyUSB6", FakePort::Bus::UsbSerial, "1-1.5", "0403", "6011", "FTDI", "Quad RS232-HS",
+     "FT4ABCDE", "ftdi_sio", 0, "usb-FTDI_Quad_RS232-HS_FT4ABCDE-if03-port0",
+     "pci-0000:00:14.0-usb-0:1.5:1.3-port0", 3, 4},
 };
 
 namespace {
@@ -71,7 +84,8 @@ fs::path UsbDevice(const fs::path& sysfs, const fs::path& folder, const char* ve
 }
 
 // The USB adapter's interface below its device below a hub below the root hub; the
-// interface is where its driver binds.
+// interface is where its driver binds. The kernel writes bNumInterfaces as "%2d" and
+// bInterfaceNumber as "%02x".
 fs::path UsbInterface(const fs::path& sysfs, const FakePort& port) {
     const fs::path root =
         UsbDevice(sysfs, sysfs / "devices/pci0000:00/0000:00:14.0/usb1", "1d6b", "0002");
@@ -80,7 +94,17 @@ fs::path UsbInterface(const fs::path& sysfs, const FakePort& port) {
     WriteIfGiven(adapter / "manufacturer", port.manufacturer);
     WriteIfGiven(adapter / "product", port.product);
     WriteIfGiven(adapter / "serial", port.serialNumber);
-    return Device(sysfs, adapter / (std::string(port.location) + ":1.0"), "usb", port.driver);
+    char count[8];
+    std::snprintf(count, sizeof(count), "%2d", port.interfaces);
+    WriteText(adapter / "bNumInterfaces", count);
+    const fs::path interface = Device(
+        sysfs,
+        adapter / (std::string(port.location) + ":1." + std::to_string(port.interfaceNumber)),
+        "usb", port.driver);
+    char number[8];
+    std::snprintf(number, sizeof(number), "%02x", port.interfaceNumber);
+    WriteText(interface / "bInterfaceNumber", number);
+    return interface;
 }
 
 // The tty's own folder, below the device that the tty's "device" link names.

@@ -27,11 +27,16 @@ struct FakePort {
     int uartType;        // Uart: the kernel's type number, 0 when no UART is present
     const char* byId;    // link names under serial/by-id and serial/by-path, or null
     const char* byPath;
+    // USB: the interface the port sits on, and how many the adapter has; the ports of an
+    // adapter with several share its location.
+    int interfaceNumber;
+    int interfaces;
 };
 
 // The bench the tests share: an FTDI-like adapter with a serial number, two identical
 // CH340-like adapters without one in different sockets, a CDC ACM device, a 16550A UART, a
-// UART slot without hardware, and a bare pseudo-terminal.
+// UART slot without hardware, a bare pseudo-terminal, and a four-port FT4232-like adapter
+// (ttyUSB3 to ttyUSB6 in one socket, one interface each).
 extern const std::vector<FakePort> kStandardBench;
 
 class FakePortBench {

@@ -71,6 +71,30 @@ TEST(IdentityJson, TextsThatAreNotUtf8AreReplaced) {
     EXPECT_EQ(parsed["product"], "Adapter \xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// The third port of a four-port adapter: the interface follows the location, in the JSON as a
+// number, in the line in words, and in the operator's words; an adapter of one interface
+// says none.
+TEST(IdentityOutput, AnAdapterOfSeveralPortsTellsTheInterface) {
+    PortIdentity quad = Ftdi();
+    quad.productId = 0x6011;
+    quad.location = "1-1.5";
+    quad.interfaceNumber = 2;
+    quad.byId.clear();
+    quad.byPath.clear();
+    quad.devicePath.clear();
+    EXPECT_EQ(JsonText(PortIdentityJson(quad)),
+              R"({"name":"/dev/ttyUSB0","kind":"usb","description":"USB serial adapter",)"
+              R"("driver":"ftdi_sio","vendor_id":"0403","product_id":"6011",)"
+              R"("manufacturer":"FTDI","product":"FT232R USB UART","serial_number":"A12345",)"
+              R"("location":"1-1.5","interface":2})");
+    EXPECT_EQ(IdentitySummary(quad),
+              "USB 0403:6011 FTDI FT232R USB UART, serial A12345, location 1-1.5, interface 2, "
+              "driver ftdi_sio");
+    EXPECT_EQ(InterfaceWords(quad), u8"интерфейс 2");
+    EXPECT_FALSE(PortIdentityJson(Ftdi()).contains("interface"));
+    EXPECT_EQ(InterfaceWords(Ftdi()), "");
+}
+
 TEST(IdentityText, OneLinePerPortNamesAligned) {
     PortIdentity noSerial = Ftdi();
     noSerial.name = "/dev/ttyUSB12";

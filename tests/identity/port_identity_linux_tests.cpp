@@ -66,19 +66,30 @@ TEST_F(PortIdentityLinux, DescribesEveryKindOfPort) {
         const char* product;
         const char* serialNumber;
         const char* location;
+        int interfaceNumber;
     };
+    // The interface is told on an adapter of several only: the CDC ACM device (a control and
+    // a data interface) and the four ports of the quad adapter in one socket.
     const Expected table[] = {
         {"ttyUSB0", Kind::Usb, "USB serial adapter", "ftdi_sio", 0x0403, 0x6001, "FTDI",
-         "FT232R USB UART", "A12345", "1-1.1"},
+         "FT232R USB UART", "A12345", "1-1.1", -1},
         {"ttyUSB1", Kind::Usb, "USB serial adapter", "ch341", 0x1a86, 0x7523, "", "USB Serial", "",
-         "1-1.2"},
+         "1-1.2", -1},
         {"ttyUSB2", Kind::Usb, "USB serial adapter", "ch341", 0x1a86, 0x7523, "", "USB Serial", "",
-         "1-1.3"},
+         "1-1.3", -1},
         {"ttyACM0", Kind::Usb, "USB serial adapter", "cdc_acm", 0x2e8a, 0x000a, "Example Works",
-         "Bench Probe", "E6614C311B", "1-1.4"},
-        {"ttyS0", Kind::Uart, "16550A UART", "serial", 0, 0, "", "", "", ""},
-        {"ttyS1", Kind::Absent, "no UART present", "serial", 0, 0, "", "", "", ""},
-        {"ttyS5", Kind::PseudoTerminal, "pseudo-terminal", "", 0, 0, "", "", "", ""},
+         "Bench Probe", "E6614C311B", "1-1.4", 0},
+        {"ttyS0", Kind::Uart, "16550A UART", "serial", 0, 0, "", "", "", "", -1},
+        {"ttyS1", Kind::Absent, "no UART present", "serial", 0, 0, "", "", "", "", -1},
+        {"ttyS5", Kind::PseudoTerminal, "pseudo-terminal", "", 0, 0, "", "", "", "", -1},
+        {"ttyUSB3", Kind::Usb, "USB serial adapter", "ftdi_sio", 0x0403, 0x6011, "FTDI",
+         "Quad RS232-HS", "FT4ABCDE", "1-1.5", 0},
+        {"ttyUSB4", Kind::Usb, "USB serial adapter", "ftdi_sio", 0x0403, 0x6011, "FTDI",
+         "Quad RS232-HS", "FT4ABCDE", "1-1.5", 1},
+        {"ttyUSB5", Kind::Usb, "USB serial adapter", "ftdi_sio", 0x0403, 0x6011, "FTDI",
+         "Quad RS232-HS", "FT4ABCDE", "1-1.5", 2},
+        {"ttyUSB6", Kind::Usb, "USB serial adapter", "ftdi_sio", 0x0403, 0x6011, "FTDI",
+         "Quad RS232-HS", "FT4ABCDE", "1-1.5", 3},
     };
     ASSERT_EQ(std::size(table), kStandardBench.size());
     for (size_t i = 0; i < std::size(table); ++i) {
@@ -95,6 +106,7 @@ TEST_F(PortIdentityLinux, DescribesEveryKindOfPort) {
         EXPECT_EQ(port.product, expected.product);
         EXPECT_EQ(port.serialNumber, expected.serialNumber);
         EXPECT_EQ(port.location, expected.location);
+        EXPECT_EQ(port.interfaceNumber, expected.interfaceNumber);
         EXPECT_EQ(port.devicePath, bench_.Pty(expected.name).slave_path());
         EXPECT_EQ(port.byId, StableName("by-id", kStandardBench[i].byId));
         EXPECT_EQ(port.byPath, StableName("by-path", kStandardBench[i].byPath));
@@ -133,9 +145,11 @@ TEST_F(PortIdentityLinux, UnknownNamesGiveOnlyTheName) {
 // The scan's rules: its order, nothing another program holds; a slot without a UART is no
 // port. The present ports include held ones and are found without opening any.
 TEST_F(PortIdentityLinux, ListsFollowTheScanAndItsRules) {
-    const std::vector<std::string> scanOrder = {bench_.PathOf("ttyS0"),   bench_.PathOf("ttyUSB0"),
-                                                bench_.PathOf("ttyACM0"), bench_.PathOf("ttyUSB1"),
-                                                bench_.PathOf("ttyUSB2"), bench_.PathOf("ttyS5")};
+    std::vector<std::string> scanOrder;
+    for (const char* name : {"ttyS0", "ttyUSB0", "ttyACM0", "ttyUSB1", "ttyUSB2", "ttyUSB3",
+                             "ttyUSB4", "ttyS5", "ttyUSB5", "ttyUSB6"}) {
+        scanOrder.push_back(bench_.PathOf(name));
+    }
     EXPECT_EQ(NamesOf(ListPortIdentities()), scanOrder);
 
     const PortHandle holder = OpenComPort(bench_.PathOf("ttyUSB1").c_str());

@@ -11,12 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "serial/port_identity.h"
+#include "serial/port_names.h"
 
 namespace {
 
 bool Lists(const std::vector<PortIdentity>& ports, const std::string& name) {
     for (const PortIdentity& port : ports) {
-        if (port.name == name) {
+        if (SamePortName(port.name, name)) {
             return true;
         }
     }
@@ -24,8 +25,8 @@ bool Lists(const std::vector<PortIdentity>& ports, const std::string& name) {
 }
 
 TEST(PortIdentityWin32, NameWithoutADeviceGivesOnlyTheName) {
-    const PortIdentity port = DescribePort("\\\\.\\COM254");
-    EXPECT_EQ(port.name, "\\\\.\\COM254");
+    const PortIdentity port = DescribePort("\\\\.\\com254");
+    EXPECT_EQ(port.name, "COM254");
     EXPECT_EQ(port.kind, PortIdentity::Kind::Unknown);
     EXPECT_TRUE(port.description.empty() && port.friendlyName.empty() && port.hardwareId.empty() &&
                 port.location.empty());
@@ -37,7 +38,7 @@ TEST(PortIdentityWin32, PortOfTheRunnerIsListed) {
     if (name == nullptr || name[0] == '\0') {
         GTEST_SKIP() << "REPAIRVELD_TEST_COM_A names no COM port";
     }
-    EXPECT_EQ(DescribePort(name).name, name);
+    EXPECT_EQ(DescribePort(name).name, CanonicalPortName(name));
     EXPECT_TRUE(Lists(ListPresentPorts(), name));
     EXPECT_TRUE(Lists(ListPortIdentities(), name));
 }
@@ -121,7 +122,8 @@ TEST(PortIdentityWin32, RegisteredPortsAreDescribed) {
     }
 
     const PortIdentity ftdi = DescribePort("\\\\.\\COM23");
-    EXPECT_EQ(ftdi.name, "\\\\.\\COM23");
+    EXPECT_EQ(ftdi.name, "COM23");
+    EXPECT_EQ(ftdi.interfaceNumber, -1);
     EXPECT_EQ(ftdi.kind, PortIdentity::Kind::Usb);
     EXPECT_EQ(ftdi.description, "USB serial adapter");
     EXPECT_EQ(ftdi.vendorId, 0x0403);
@@ -144,6 +146,42 @@ TEST(PortIdentityWin32, RegisteredPortsAreDescribed) {
     EXPECT_EQ(uart.description, "Communications Port");
     EXPECT_EQ(uart.friendlyName, "Communications Port (COM1)");
     EXPECT_EQ(uart.vendorId, 0);
+}
+
+// The ports of a two-port adapter are functions of one composite device: each says its
+// interface (MI_xx) in its device id or, below a vendor's bus driver, in its hardware id.
+TEST(PortIdentityWin32, PortsOfAnAdapterOfSeveralTellTheirInterface) {
+    const DeviceEntry entries[] = {
+        {"USB\\VID_0403&PID_6010&MI_00\\7&1A2B3C&0&0000", L"USB\\VID_0403&PID_6010&REV_0700&MI_00",
+         L"USB Serial Port (COM31)", L"FTDI", L"USB Serial Port", L"COM31"},
+        {"USB\\VID_0403&PID_6010&MI_01\\7&1A2B3C&0&0001", L"USB\\VID_0403&PID_6010&REV_0700&MI_01",
+         L"USB Serial Port (COM32)", L"FTDI", L"USB Serial Port", L"COM32"},
+        {"FTDIBUS\\VID_2E8A+PID_000A+E661B\\0000", L"USB\\VID_2E8A&PID_000A&REV_0100&MI_02",
+         L"Bench Probe (COM33)", L"Example Works", L"Bench Probe", L"COM33"},
+    };
+    std::vector<std::unique_ptr<RegisteredPort>> ports;
+    for (const DeviceEntry& entry : entries) {
+        ports.push_back(std::make_unique<RegisteredPort>(entry));
+        if (!ports.back()->registered()) {
+            GTEST_SKIP() << "this system does not let a test enter a device";
+        }
+    }
+
+    const PortIdentity first = DescribePort("com31");
+    const PortIdentity second = DescribePort("\\\\.\\COM32");
+    EXPECT_EQ(first.name, "COM31");
+    EXPECT_EQ(second.name, "COM32");
+    for (const PortIdentity& port : {first, second}) {
+        EXPECT_EQ(port.kind, PortIdentity::Kind::Usb);
+        EXPECT_EQ(port.vendorId, 0x0403);
+        EXPECT_EQ(port.productId, 0x6010);
+    }
+    EXPECT_EQ(first.interfaceNumber, 0);
+    EXPECT_EQ(second.interfaceNumber, 1);
+    const PortIdentity probe = DescribePort("COM33");
+    EXPECT_EQ(probe.kind, PortIdentity::Kind::Usb);
+    EXPECT_EQ(probe.vendorId, 0x2e8a);
+    EXPECT_EQ(probe.interfaceNumber, 2);
 }
 
 }  // namespace

@@ -62,6 +62,34 @@ TEST(RecordLine, ARecordsFields) {
     EXPECT_EQ(run.promptsSeen, 5);
 }
 
+// The ports of one adapter of several share its ids, serial number and socket: the interface
+// tells them apart; records made before the interface was recorded read as before.
+TEST(RecordLine, TheInterfaceTellsThePortsOfOneAdapterApart) {
+    const struct {
+        Json identityChange;
+        const char* adapter;
+    } cases[] = {
+        {Json::object(), "0403:6001 A12345 @1-1.3"},
+        {{{"interface", 2}}, "0403:6001 A12345 @1-1.3:if2"},
+        {{{"interface", 0}, {"location", nullptr}}, "0403:6001 A12345 :if0"},
+    };
+    for (const auto& c : cases) {
+        Json record = StationRecord();
+        Json& identity = record["port"]["identity"];
+        for (const auto& [key, value] : c.identityChange.items()) {
+            if (value.is_null()) {
+                identity.erase(key);
+            } else {
+                identity[key] = value;
+            }
+        }
+        RunFacts run;
+        std::string damage;
+        ASSERT_TRUE(Read(JsonText(record), run, damage)) << damage;
+        EXPECT_EQ(run.adapter, c.adapter);
+    }
+}
+
 // Records made before stage and prompts_seen have them from their log; a run that never
 // started has no stage, and neither has one recorded with a null stage.
 TEST(RecordLine, WhereOlderRecordsStoppedComesFromTheirLog) {

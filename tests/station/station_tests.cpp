@@ -254,4 +254,28 @@ TEST_F(StationTest, EverySlotTellsItsFirstState) {
         WaitUntil([&] { return Told(1, SlotEvent::Waiting) && Told(2, SlotEvent::Absent); }));
 }
 
+// A slot says nothing of its adapter until it has looked: a port that is there is told as
+// added, then waiting, and never as absent, for every slot of a full bench at once.
+TEST_F(StationTest, APresentPortIsNeverToldAbsent) {
+    std::vector<std::string> names;
+    for (int number = 1; number <= 16; ++number) {
+        names.push_back("bench" + std::to_string(number));
+        PlugIn(names.back());
+    }
+    StartStation(names);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int number = 1; number <= 16; ++number) {
+            if (!Told(number, SlotEvent::Waiting)) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const auto& [slot, event] : events_) {
+        EXPECT_NE(event, SlotEvent::Absent) << "slot " << slot;
+        EXPECT_NE(event, SlotEvent::Busy) << "slot " << slot;
+    }
+}
+
 }  // namespace

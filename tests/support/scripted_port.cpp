@@ -1,10 +1,12 @@
-// The port operations of serial/serial_port.h served by ScriptedPort.
+// The port operations of serial/serial_port.h and the scan's probe served by ScriptedPort, all
+// of them: a program that links this and the port layer takes none of the port layer's.
 #include "tests/support/scripted_port.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "flash/flash_state.h"
+#include "serial/port_probe.h"
 
 ScriptedPort& ScriptedPort::Instance() {
     static ScriptedPort port;
@@ -75,6 +77,11 @@ uint32_t ScriptedPort::Write(const void* buffer, uint32_t count) {
     return count;
 }
 
+void ScriptedPort::Unread(const void* bytes, uint32_t count) {
+    Step& step = next_ < steps_.size() ? steps_[next_] : steps_.emplace_back();
+    step.bytes.insert(step.served, static_cast<const char*>(bytes), count);
+}
+
 void ScriptedPort::Close() {
     ++closeCount_;
 }
@@ -101,4 +108,17 @@ void ClosePort(PortHandle) {
 
 bool PortDeviceGone(PortHandle) {
     return ScriptedPort::Instance().DeviceGone();
+}
+
+void UnreadPort(PortHandle, const void* bytes, uint32_t count) {
+    ScriptedPort::Instance().Unread(bytes, count);
+}
+
+bool ProbeComPort(const char* name) {
+    const PortHandle port = ScriptedPort::Instance().Open(name);
+    if (port == kInvalidPortHandle) {
+        return false;
+    }
+    ScriptedPort::Instance().Close();
+    return true;
 }

@@ -52,6 +52,8 @@ public:
     bool Configure(PortHandle port) const;
     uint32_t Read(void* buffer, uint32_t count);
     uint32_t Write(const void* buffer, uint32_t count);
+    // Puts bytes back in front of what the script serves next.
+    void Unread(const void* bytes, uint32_t count);
     void Close();
 
 private:
