@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "records/records_csv.h"
+#include "report/records_csv.h"
 
 // The program's name in its records.
 constexpr char kProgramName[] = "repairveld";

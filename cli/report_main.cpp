@@ -9,9 +9,9 @@
 #include "console/console_text.h"
 #include "console/terminal.h"
 #include "records/json_text.h"
-#include "records/output_check.h"
-#include "records/records_csv.h"
-#include "records/records_summary_json.h"
+#include "report/output_check.h"
+#include "report/records_csv.h"
+#include "report/records_summary_json.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "records/records_summary_json.h"
+#include "report/records_summary_json.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "records/output_file.h"
+#include "report/output_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "records/output_check.h"
+#include "report/output_check.h"
 
 #include "records/file_identity.h"
-#include "records/output_file.h"
+#include "report/output_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // FlushFileBuffers and MoveFileExW, which replaces the target where rename would refuse.
-#include "records/output_file.h"
+#include "report/output_file.h"
 
 #include <io.h>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "records/records_summary.h"
+#include "report/records_summary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/records_summary.h"
+#include "report/records_summary.h"
 
 nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary);
