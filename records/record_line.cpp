@@ -16,6 +16,9 @@ constexpr RunStage kStages[] = {RunStage::FirstLoader, RunStage::MainImage, RunS
                                 RunStage::Done};
 // No run lasts longer: a recorded duration beyond it is damage, never a figure.
 constexpr double kLongestRunSeconds = 24 * 60 * 60;
+// An image's segment sizes are signed 32-bit numbers.
+constexpr int64_t kLargestSegment = 0x7FFFFFFF;
+constexpr int kImageSegments = 3;
 
 // 2026-12-16T06:50:20: the start must give the run its day and time.
 bool IsUtcTimestamp(const std::string& text) {
@@ -139,6 +142,8 @@ public:
         return json_.Skip();
     }
 
+    void MisfitUnless(bool fits) { misfit_ = misfit_ || !fits; }
+
     bool misfit() const { return misfit_; }
     JsonScanner& json() { return json_; }
 
@@ -159,6 +164,7 @@ void Clear(RunFacts& run) {
     run.outcome = RecordedOutcome::Failed;
     run.adapterGone = false;
     run.bytesSent = 0;
+    run.imageSegmentBytes = -1;
     run.hasStage = false;
     run.stage = RunStage::FirstLoader;
     run.promptsSeen = 0;
@@ -227,9 +233,26 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         }
         return key == "identity" ? parse.ObjectOrNull(identityMember) : json.Skip();
     };
+    int segments = 0;
+    int64_t segmentBytes = 0;
+    auto segment = [&] {
+        int64_t size = -1;
+        if (!parse.Integer(size)) {
+            return false;
+        }
+        parse.MisfitUnless(size >= 0 && size <= kLargestSegment);
+        segmentBytes += size;
+        ++segments;
+        return true;
+    };
     auto imageMember = [&](std::string_view key) {
         if (key == "path") {
             return parse.Text(run.imagePath);
+        }
+        if (key == "segments") {
+            segments = 0;
+            segmentBytes = 0;
+            return json.Next() == Type::Array ? json.ReadArray(segment) : parse.Null();
         }
         return key == "sha256" ? parse.Text(run.imageSha256) : json.Skip();
     };
@@ -325,6 +348,7 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         run.hasStage = run.outcome != RecordedOutcome::NotStarted;
         run.stage = StageAfterPrompts(run.promptsSeen);
     }
+    run.imageSegmentBytes = segments == kImageSegments ? segmentBytes : -1;
     run.adapter =
         AdapterLabel(kind_, vendorId_, productId_, serialNumber_, location_, description_);
     return true;

@@ -68,3 +68,12 @@ bool OutputFile::Fail(const std::string& reason, std::string& error) {
     Discard();
     return false;
 }
+
+bool WriteWholeFile(const std::string& target, const std::string& bytes, std::string& error) {
+    OutputFile file;
+    if (!file.Open(target, error)) {
+        return false;
+    }
+    file.Write(bytes);
+    return file.Commit(error);
+}

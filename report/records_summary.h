@@ -42,13 +42,25 @@ struct StopPoint {
 
 struct RepairTimes {
     std::string fileName;  // the image's file name as last recorded
+    // The bytes of its segments as last recorded; negative when no record said.
+    int64_t segmentBytes = -1;
     std::vector<float> seconds;
 };
 
-// A middle value and a high one of a set of times.
+// Times counted in bins of equal width from low on; the last bin also holds the times beyond.
+struct TimeHistogram {
+    double low = 0;
+    double binWidth = 0;
+    std::vector<int64_t> counts;
+};
+
+// A set of times in figures: its middle, a high value, its ends, and how they spread.
 struct TimeFigures {
     double median = 0;
     double percentile95 = 0;
+    double fastest = 0;
+    double slowest = 0;
+    TimeHistogram histogram;
 };
 
 struct NamedDamage {
@@ -68,6 +80,8 @@ struct FileTally {
 };
 
 constexpr size_t kNamedDamagedLines = 20;
+// Runs are told by the hour when they lie on this many days or fewer.
+constexpr size_t kDaysByHour = 2;
 
 struct RecordsSummary {
     DateRange dates;
@@ -77,6 +91,8 @@ struct RecordsSummary {
     std::string lastEnd;
     OutcomeCounts totals;
     std::map<std::string, OutcomeCounts> byDay;
+    // By hour (2026-12-16T06) while the runs' days are at most kDaysByHour; empty beyond.
+    std::map<std::string, OutcomeCounts> byHour;
     std::map<std::string, OutcomeCounts> byHost;
     std::map<PortKey, OutcomeCounts> byPort;
     std::map<StopPoint, int64_t> stops;
@@ -111,4 +127,8 @@ private:
 // The value below which the given fraction of the values lie, between the two nearest ranks
 // as a spreadsheet's PERCENTILE.INC and MEDIAN take it; 0 for no values. Reorders them.
 double Percentile(std::vector<float>& values, double fraction);
-TimeFigures FiguresOf(std::vector<float> seconds);
+// The histogram spans the times from the fastest (or from floor, a time no repair can beat,
+// when it is lower and not negative) to the 99th percentile, in at most kHistogramBins
+// bins of a round width; the few slower ones fall in the last bin.
+constexpr int kHistogramBins = 24;
+TimeFigures FiguresOf(std::vector<float> seconds, double floor = -1);

@@ -1,6 +1,11 @@
 #include "report/records_summary_json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#include "report/line_floor.h"
 
 namespace {
 
@@ -37,6 +42,12 @@ Json RowsJson(const std::map<Key, OutcomeCounts>& rows, const char* keyName) {
     return list;
 }
 
+Json HistogramJson(const TimeHistogram& histogram) {
+    return Json{{"from_seconds", Seconds(histogram.low)},
+                {"bin_seconds", Seconds(histogram.binWidth)},
+                {"counts", histogram.counts}};
+}
+
 }  // namespace
 
 nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
@@ -57,6 +68,7 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
     json["last_end"] = TextOrNull(summary.lastEnd);
     json["totals"] = CountsJson(summary.totals);
     json["by_day"] = RowsJson(summary.byDay, "day");
+    json["by_hour"] = RowsJson(summary.byHour, "hour");
     json["by_host"] = RowsJson(summary.byHost, "host");
 
     Json ports = Json::array();
@@ -77,20 +89,38 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
     }
     json["stops"] = stops;
 
+    // The most frequent texts, so that texts with a board's garbage in them cannot swell it.
+    std::vector<std::pair<std::string, int64_t>> texts(summary.failures.begin(),
+                                                       summary.failures.end());
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     Json failures = Json::array();
-    for (const auto& failure : summary.failures) {
-        failures.push_back(Json{{"failure", TextOrNull(failure.first)}, {"runs", failure.second}});
+    int64_t otherRuns = 0;
+    for (size_t n = 0; n < texts.size(); ++n) {
+        if (n < kListedFailureTexts) {
+            failures.push_back(
+                Json{{"failure", TextOrNull(texts[n].first)}, {"runs", texts[n].second}});
+        } else {
+            otherRuns += texts[n].second;
+        }
     }
     json["failures"] = failures;
+    json["failures_left_out"] = Json{
+        {"texts", texts.size() - std::min(texts.size(), kListedFailureTexts)}, {"runs", otherRuns}};
 
     Json times = Json::array();
     for (const auto& image : summary.repairTimes) {
-        const TimeFigures figures = FiguresOf(image.second.seconds);
+        const double floor = LineFloorSeconds(image.second.segmentBytes);
+        const TimeFigures figures = FiguresOf(image.second.seconds, floor);
         times.push_back(Json{{"sha256", image.first},
                              {"file", image.second.fileName},
                              {"repairs", image.second.seconds.size()},
                              {"median_seconds", Seconds(figures.median)},
-                             {"percentile95_seconds", Seconds(figures.percentile95)}});
+                             {"percentile95_seconds", Seconds(figures.percentile95)},
+                             {"fastest_seconds", Seconds(figures.fastest)},
+                             {"slowest_seconds", Seconds(figures.slowest)},
+                             {"line_floor_seconds", floor < 0 ? Json() : Json(Seconds(floor))},
+                             {"histogram", HistogramJson(figures.histogram)}});
     }
     json["repair_time"] = times;
 

@@ -6,4 +6,7 @@
 
 #include "report/records_summary.h"
 
+// The failure texts listed, the most frequent first; the rest are counted together.
+constexpr size_t kListedFailureTexts = 100;
+
 nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary);

@@ -53,6 +53,7 @@ TEST(RecordLine, ARecordsFields) {
     EXPECT_EQ(run.adapter, "0403:6001 A12345 @1-1.3");
     EXPECT_EQ(run.imagePath, "/srv/images/image_repair.bin");
     EXPECT_EQ(run.imageSha256.substr(0, 8), "0232be0d");
+    EXPECT_EQ(run.imageSegmentBytes, 2500 + 30000 + 12345);
     EXPECT_EQ(run.outcome, RecordedOutcome::Failed);
     EXPECT_EQ(run.failure, u8"Error BootID receive = 'BOOT \"2\"Ж'\nagain");
     EXPECT_TRUE(run.adapterGone);
@@ -60,6 +61,19 @@ TEST(RecordLine, ARecordsFields) {
     EXPECT_TRUE(run.hasStage);
     EXPECT_EQ(run.stage, RunStage::Fill);
     EXPECT_EQ(run.promptsSeen, 5);
+}
+
+// An image whose segments were not read, or not recorded as three, has no size to reckon
+// with.
+TEST(RecordLine, SegmentsNotRecordedAreUnknown) {
+    for (const Json& segments : {Json(), Json::array({2500, 30000}), Json::array()}) {
+        Json record = StationRecord();
+        record["image"]["segments"] = segments;
+        RunFacts run;
+        std::string damage;
+        ASSERT_TRUE(Read(JsonText(record), run, damage)) << damage;
+        EXPECT_EQ(run.imageSegmentBytes, -1) << segments;
+    }
 }
 
 // Records made before stage and prompts_seen have them from their log; a run that never
@@ -128,6 +142,8 @@ TEST(RecordLine, EachDamageIsNamed) {
         {with("stage", "sideways"), "not a record"},
         {with("log", Json::array({1, 2})), "not a record"},
         {with("format", 2), "format 2 unknown"},
+        {with("image", Json{{"segments", {2500, -1, 12345}}}), "not a record"},
+        {with("image", Json{{"segments", {2500, "30000", 12345}}}), "not a record"},
         {with("duration_seconds", 1e16), "duration out of range"},
         {with("duration_seconds", -1), "duration out of range"},
         {with("duration_seconds", 86400.5), "duration out of range"},

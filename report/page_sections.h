@@ -1,0 +1,29 @@
+// The sections of the report page, each an HTML fragment made from the summary, in the page's
+// order from the top. Texts of the records are escaped; a list longer than a section draws is
+// cut to its most telling part and the section says so, so that the page stays small
+// whatever the records.
+#pragma once
+
+#include <string>
+
+#include "report/records_summary.h"
+
+// Days drawn (the latest), failure texts, images, benches and a bench's ports or adapters.
+constexpr size_t kDrawnPeriods = 62;
+constexpr size_t kDrawnFailureTexts = 12;
+constexpr size_t kDrawnImages = 6;
+constexpr size_t kDrawnBenches = 20;
+constexpr size_t kDrawnPlaces = 16;
+
+// The period, benches and files read; runs, repaired, failed, not finished and the yield.
+std::string HeadSection(const RecordsSummary& summary);
+// Runs per day (per hour over two days or less), stacked by outcome, with the yield.
+std::string RunsOverTimeSection(const RecordsSummary& summary);
+// Where the runs not repaired stopped, in the exchange's order, and their failure texts.
+std::string StopsSection(const RecordsSummary& summary);
+// Per image, how repair times spread beside the line's floor.
+std::string RepairTimesSection(const RecordsSummary& summary);
+// Per bench, one cell per port and per adapter with its runs and yield.
+std::string PlacesSection(const RecordsSummary& summary);
+// Damaged lines, named by file and line.
+std::string DamagedSection(const RecordsSummary& summary);
