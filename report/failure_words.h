@@ -20,6 +20,7 @@ std::string FailuresCount(int64_t count);
 //   0 or 1 prompts seen             «до первого ответа платы»
 //   2 to 8 prompts seen (k)         «до k-го ответа платы («R»)», the prompt waited for
 //   all 9 prompts seen              «после последнего ответа платы»
+// A group is named by its earliest stop place (StopPlace).
 int StopGroup(int place);
 std::string StopGroupWords(int group);
 

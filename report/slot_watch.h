@@ -8,17 +8,19 @@
 // - A slot's history is its counted runs (report/run_tally.h) since the session began or since
 //   it was last acknowledged («Проверено»); until it is acknowledged, also the bench's records of
 //   its port from before the session. A run that started before the acknowledgement (the cable
-//   was being swapped under it) is not counted. Its recent runs are the last kRecentRuns of the
-//   session's part.
+//   was being swapped under it) is not counted. A slot's recent runs are the last kRecentRuns of
+//   its session's part.
 // - A slot turns suspect when its latest run failed and
-//   (a) it failed kFailuresInRow times in a row while the other slots' recent runs, at least
-//       kLeastOtherRuns of them, mostly succeed: at most a share kMostOtherFailures of them
-//       failed. The last kRecentRuns of each slot follow a change of boards within the hour and
-//       give every slot the same weight, however busy. At that bound three failures in a row
-//       by chance on a slot like the others come at most once in 125 runs, once in 8000 on a
-//       bench that fails one board in twenty; a false alarm costs a look at a cable, a bad
-//       cable left alone costs a good board per run. Slots already suspect are left out of
-//       the others: their failures are explained.
+//   (a) it failed kFailuresInRow times in a row while the other slots mostly succeeded: of their
+//       runs that ended since its failures in a row began, and at least of their last
+//       kRecentRuns, at least kLeastOtherRuns in all, at most one in kOtherRunsPerFailure failed.
+//       The others' runs during the failures are what tells a slot from the boards: when a
+//       batch of bad boards or a wrong image reaches the bench, every slot fails at once and the
+//       others' earlier successes must not make the first slot to fail three times suspect. At
+//       that bound three failures in a row by chance on a slot like the others come at most
+//       once in 125 runs, once in 8000 on a bench that fails one board in twenty: a false alarm
+//       costs a look at a cable, a bad cable left alone costs a good board per run. Slots
+//       already suspect are left out of the others: their failures are explained.
 //   (b) or earlier, when its history has at least kSuspectRuns runs and its failures stand above
 //       the rest of the bench's (the records of the bench's other ports and the other slots'
 //       session runs) by the report's exact test at p < kSuspectP.
@@ -33,6 +35,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <optional>
@@ -44,11 +47,14 @@
 constexpr int kFailuresInRow = 3;
 constexpr int kRecentRuns = 10;
 constexpr int kLeastOtherRuns = 5;
-constexpr double kMostOtherFailures = 0.2;
+constexpr int kOtherRunsPerFailure = 5;  // mostly succeed: at most one failure in five
 constexpr int kLeastRunsToJudge = 3;
 constexpr int kLeastJudgedSlots = 2;
 constexpr int kLeastAlikeRuns = 10;
 constexpr int kMostHeldSlots = 2;
+// The bench's latest runs kept for the others' runs of rule (a): more than any slot's failures
+// in a row will look back at on a bench of 16 slots, some hours of runs.
+constexpr size_t kBenchRunsKept = 1024;
 
 using WatchTime = std::chrono::steady_clock::time_point;
 
@@ -59,6 +65,7 @@ struct SlotRunEnded {
     std::string adapter;  // the adapter in words, for the evidence
     RunVerdict verdict = RunVerdict::NotCounted;
     RunStop stop;  // where a failure stopped
+    // When the run started: one that started before its slot's acknowledgement is not counted.
     WatchTime started;
 };
 
@@ -67,8 +74,8 @@ enum class SlotRule { FailuresInRow, ExactTest };
 // Why a slot turned suspect, or the bench's figures when it fails alike.
 struct SlotEvidence {
     SlotRule rule = SlotRule::FailuresInRow;
-    // FailuresInRow: the failures in a row (runs == failed) against the other slots' recent
-    // runs. ExactTest: the slot's history against the rest of the bench. The bench failing
+    // FailuresInRow: the failures in a row (runs == failed) against the other slots' runs
+    // meanwhile. ExactTest: the slot's history against the rest of the bench. The bench failing
     // alike: the judged slots' recent runs, no rest.
     int64_t runs = 0;
     int64_t failed = 0;
@@ -131,6 +138,7 @@ private:
         RunTally session;               // since the session began or the acknowledgement
         std::deque<bool> recentFailed;  // the last kRecentRuns counted runs, oldest first
         int64_t inRow = 0;              // failures in a row at the end of the history
+        int64_t inRowSince = 0;         // the bench run the failures in a row began with
         StopTally inRowStops;
         bool suspect = false;
         bool held = false;
@@ -138,15 +146,23 @@ private:
         SlotEvidence evidence;
     };
 
-    Slot& SlotNumbered(int number);
+    struct BenchRun {
+        int64_t number;  // counted from the session's start
+        int slot;
+        bool failed;
+    };
+
     void Judge(SlotWatchAnswer& answer);
     bool TurnsSuspect(int number, const Slot& slot, SlotEvidence& evidence) const;
+    RunTally OthersMeanwhile(int number, const Slot& slot) const;
     void JudgeBench(SlotWatchAnswer& answer);
     void Clear(int number, Slot& slot, SlotWatchAnswer& answer);
     void HoldWhatMay(SlotWatchAnswer& answer);
 
     std::map<std::string, RunTally> portHistory_;
     std::map<int, Slot> slots_;
+    std::deque<BenchRun> benchRuns_;  // the latest counted runs, oldest first
+    int64_t benchRunsSoFar_ = 0;
     bool hold_ = false;
     bool failsAlike_ = false;
     bool alikeToldSinceRecovery_ = false;

@@ -12,6 +12,7 @@ ALLOWED = {
     "flash": {"serial"},
     "observe": {"flash", "serial"},
     "records": {"observe", "flash", "serial"},
+    "report": {"records", "observe", "flash", "serial"},
     "station": {"observe", "flash", "serial"},
     "console": {"station", "observe", "flash", "serial"},
     "cli": {"console", "station", "records", "observe", "flash", "serial"},
