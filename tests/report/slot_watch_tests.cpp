@@ -140,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "#11 suspect1 retry #15 retry #19 retry #20 suspect2 retry #23 retry"},
         // Every slot fails: no slot is suspect and the bench says so once.
         HistoryCase{"UniformFailure", Times(8, "1F 2F 3F 4F"), "#11 alike"},
+        // One slot repairs a few boards between, and the bench fails alike again: told once.
+        HistoryCase{"UniformFailureToldOnce",
+                    Times(4, "1F 2F 3F 4F") + Times(6, "1R") + Times(6, "1F"), "#11 alike"},
         // Bad boards reach a bench that worked: every slot fails from then on. The first to
         // fail three times in a row is not suspect: the others failed meanwhile.
         HistoryCase{"UniformFailureAgainAfterRecovery",

@@ -147,11 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"z", "COM1", "", 100, 5},
                    {"z", "COM2", "", 100, 5}},
                   {}},
-        // One port that never fails: the ports do not fail alike.
+        // Half the runs fail, but one port never does: the ports do not fail alike.
         BenchCase{"OnePortBelowTheRest",
-                  {{"x", "COM1", "", 30, 18},
-                   {"x", "COM2", "", 30, 18},
-                   {"x", "COM3", "", 30, 18},
+                  {{"x", "COM1", "", 30, 20},
+                   {"x", "COM2", "", 30, 20},
+                   {"x", "COM3", "", 30, 20},
                    {"x", "COM4", "", 30, 0}},
                   {}}),
     [](const testing::TestParamInfo<BenchCase>& info) { return std::string(info.param.name); });
