@@ -14,6 +14,24 @@ Tally& Entry(TalliesByName<Tally>& tallies, std::string_view name) {
     return found->second;
 }
 
+// Records label a USB adapter by its ids first, "1a86:7523 ..."; any other port by what it is
+// ("Communications Port"), which tells one built-in port from another no better than a port
+// name does: such a port is its own adapter.
+bool UsbAdapter(std::string_view label) {
+    const auto hex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    if (label.size() < 9 || label[4] != ':' || (label.size() > 9 && label[9] != ' ')) {
+        return false;
+    }
+    for (const size_t digit : {0, 1, 2, 3, 5, 6, 7, 8}) {
+        if (!hex(label[digit])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string_view AdapterKey(std::string_view adapterLabel) {
@@ -39,9 +57,11 @@ void SuspectTallies::Add(const SuspectRun& run) {
     port.runs.Add(run.verdict, run.stop);
     ++Entry(port.adapters, adapter);
 
-    AdapterTally& byAdapter = Entry(bench.adapters, adapter);
-    byAdapter.runs.Add(run.verdict, run.stop);
-    ++Entry(byAdapter.ports, run.port);
+    if (UsbAdapter(adapter)) {
+        AdapterTally& byAdapter = Entry(bench.adapters, adapter);
+        byAdapter.runs.Add(run.verdict, run.stop);
+        ++Entry(byAdapter.ports, run.port);
+    }
 
     ImageTally& image = Entry(bench.images, run.imageSha256);
     image.runs.Add(run.verdict, run.stop);

@@ -7,11 +7,12 @@
 // The rule, per bench (host):
 // - A port is suspect when it has at least kSuspectRuns counted runs and its failures stand
 //   above those of the bench's other ports by the one-sided exact test at p < kSuspectP.
-// - An adapter (by serial number, else by VID:PID and socket; AdapterKey) the same, against the
-//   bench's runs on other adapters. An adapter that travelled between benches is tested on each
-//   bench with its runs there: benches differ in their boards and images, and a bench's rest is
-//   the fair measure of its own places. An adapter whose runs are exactly those of one port
-//   (it stayed on that port, the only adapter there) is told once, as the port.
+// - A USB adapter (by serial number, else by VID:PID and socket; AdapterKey) the same, against
+//   the bench's runs on other adapters; a port without one (a built-in port) is its own adapter. An
+//   adapter that travelled between benches is tested on each bench with its runs there: benches
+//   differ in their boards and images, and a bench's rest is the fair measure of its own places. An
+//   adapter whose runs are exactly those of one port (it stayed on that port, the only adapter
+//   there) is told once, as the port.
 // - A bench fails alike when no port or adapter of it is suspect, at least two of its ports have
 //   kSuspectRuns runs each and none of them stands below the rest by the same test (the test
 //   run both ways: the ports do not differ), and it fails often: at least kSuspectRuns failures
@@ -72,8 +73,8 @@ struct ImageTally {
 
 struct BenchTally {
     TalliesByName<PortTally> ports;
-    TalliesByName<AdapterTally> adapters;
-    TalliesByName<ImageTally> images;  // by SHA-256
+    TalliesByName<AdapterTally> adapters;  // USB adapters only
+    TalliesByName<ImageTally> images;      // by SHA-256
 };
 
 struct SuspectTallies {

@@ -128,6 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"x", "COM2", "0403:6001 G2", 100, 2},
                    {"x", "COM2", "1a86:7523 @1-2", 8, 6}},
                   {}},
+        // Two built-in ports named alike are two places, not one adapter of 16 runs.
+        BenchCase{"BuiltInPortsAreNotOneAdapter",
+                  {{"x", "COM1", "Communications Port", 8, 6},
+                   {"x", "COM2", "Communications Port", 8, 6},
+                   {"x", "COM3", "0403:6001 G1", 200, 4}},
+                  {}},
         BenchCase{"OnePortHasNoRestToStandAbove", {{"x", "COM1", "", 100, 80}}, {}},
         BenchCase{"AlikeWithOneImage",
                   {{"x", "COM1", "", 40, 25}, {"x", "COM2", "", 40, 25}, {"x", "COM3", "", 40, 25}},
