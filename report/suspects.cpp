@@ -129,7 +129,7 @@ private:
     std::vector<Suspect> SuspectAdapters() const {
         std::vector<Suspect> suspects;
         for (const auto& [key, adapter] : bench_.adapters) {
-            if (key.empty() || SameRunsAsOnePort(key, adapter)) {
+            if (SameRunsAsOnePort(key, adapter)) {
                 continue;
             }
             const RunTally rest = adapter.runs.Possible() ? Minus(runs_, adapter.runs) : RunTally();
