@@ -36,6 +36,30 @@ std::string Minute(const std::string& time) {
     return time.size() >= 16 ? time.substr(0, 10) + " " + time.substr(11, 5) : time;
 }
 
+// The text in lines of at most width columns, broken between words (a longer word is cut
+// later, as every line is); lines after the first indented.
+std::vector<std::string> Wrapped(const std::string& text, int width, int indent) {
+    std::vector<std::string> lines(1);
+    int used = 0;
+    bool wordsOnLine = false;
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t space = std::min(text.find(' ', from), text.size());
+        const std::string word = text.substr(from, space - from);
+        const int length = DisplayColumns(word);
+        if (wordsOnLine && used + 1 + length > width) {
+            lines.emplace_back(static_cast<size_t>(indent), ' ');
+            used = indent;
+            wordsOnLine = false;
+        }
+        lines.back() += (wordsOnLine ? " " : "") + word;
+        used += (wordsOnLine ? 1 : 0) + length;
+        wordsOnLine = true;
+        from = space + 1;
+    }
+    return lines;
+}
+
 std::string OrUnknown(const std::string& text, const char* unknown) {
     return text.empty() ? std::string(unknown) : PrintableLine(text);
 }
@@ -87,6 +111,7 @@ public:
                            PrintableLine(port.adapter)},
                           "  ");
         });
+        Suspects();
         Stops();
         Failures();
         RepairTimes();
@@ -170,6 +195,26 @@ private:
             table.AddRow(CountsRow(labelOf(row.first), row.second));
         }
         Table(table);
+    }
+
+    // Each suspect's evidence in its own words, wrapped to the width.
+    void Suspects() {
+        Gap();
+        if (summary_.suspects.empty()) {
+            Line("Suspects: none (exact test, p < 0.001, 10 runs or more)");
+            return;
+        }
+        Line("Suspects (exact test, p < 0.001, 10 runs or more)");
+        for (const Suspect& suspect : summary_.suspects) {
+            char p[32];
+            std::snprintf(p, sizeof(p), " (p = %.2g)", suspect.pValue);
+            const std::string place =
+                suspect.kind == SuspectKind::BenchFailsAlike ? "" : suspect.host + ": ";
+            for (const std::string& line :
+                 Wrapped(PrintableLine(place + suspect.evidence) + p, columns_ - 2, 4)) {
+                Line("  " + line);
+            }
+        }
     }
 
     void Stops() {

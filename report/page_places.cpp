@@ -11,6 +11,7 @@
 #include "report/line_floor.h"
 #include "report/page_sections.h"
 #include "report/page_words.h"
+#include "report/suspects.h"
 #include "report/svg_chart.h"
 
 namespace {
@@ -64,6 +65,13 @@ std::string ImageSection(const std::string& sha256, const RepairTimes& times) {
 struct Place {
     OutcomeCounts counts;
     std::vector<std::string> others;  // the adapters of a port, the ports of an adapter
+    bool suspect = false;
+};
+
+struct BenchPlaces {
+    std::map<std::string, Place> ports;
+    std::map<std::string, Place> adapters;
+    std::string alike;  // the words of a bench failing alike on every port
 };
 
 void Add(OutcomeCounts& sum, const OutcomeCounts& counts) {
@@ -82,14 +90,6 @@ void Note(Place& place, const OutcomeCounts& counts, const std::string& other) {
     }
 }
 
-// The adapter as records tell adapters apart: VID:PID and serial number where it has one
-// ("0403:6001 A12345"), else the whole label (VID:PID and socket, or what the port is).
-std::string AdapterOf(const std::string& label) {
-    const size_t socket = label.find(" @");
-    const size_t serial = label.find(' ');
-    return socket != std::string::npos && serial < socket ? label.substr(0, socket) : label;
-}
-
 std::string Cells(const std::map<std::string, Place>& places, const char* othersWord) {
     std::string html = "<div class=\"cells\">";
     size_t drawn = 0;
@@ -101,7 +101,10 @@ std::string Cells(const std::map<std::string, Place>& places, const char* others
         const double yield = counts.Yield();
         char width[16];
         std::snprintf(width, sizeof(width), "%.1f", yield < 0 ? 0 : yield * 100);
-        html += "<div class=\"cell\"><b>" + HtmlText(place.first) + "</b>" +
+        html += std::string(place.second.suspect ? "<div class=\"cell suspect\">"
+                                                 : "<div class=\"cell\">") +
+                "<b>" + HtmlText(place.first) + "</b>" +
+                (place.second.suspect ? u8"<span class=\"warn\">подозрение</span><br>" : "") +
                 Counted(counts.runs, u8"запуск", u8"запуска", u8"запусков") + ", " +
                 Counted(counts.failed, u8"неудача", u8"неудачи", u8"неудач") +
                 u8"<br>выход годных " + ShareText(yield) +
@@ -158,34 +161,88 @@ std::string RepairTimesSection(const RecordsSummary& summary) {
 
 std::string PlacesSection(const RecordsSummary& summary) {
     const std::string title = u8"Порты и адаптеры";
-    std::map<std::string, std::pair<std::map<std::string, Place>, std::map<std::string, Place>>>
-        benches;
+    std::map<std::string, BenchPlaces> benches;
     for (const auto& row : summary.byPort) {
-        auto& bench = benches[row.first.host];
-        const std::string adapter = AdapterOf(row.first.adapter);
-        Note(bench.first[row.first.port], row.second, adapter);
-        Note(bench.second[adapter], row.second, row.first.port);
+        BenchPlaces& bench = benches[row.first.host];
+        const std::string adapter(AdapterKey(row.first.adapter));
+        Note(bench.ports[row.first.port], row.second, adapter);
+        if (UsbAdapter(adapter)) {
+            Note(bench.adapters[adapter], row.second, row.first.port);
+        }
+    }
+    for (const Suspect& suspect : summary.suspects) {
+        BenchPlaces& bench = benches[suspect.host];
+        if (suspect.kind == SuspectKind::Port) {
+            bench.ports[suspect.port].suspect = true;
+        } else if (suspect.kind == SuspectKind::Adapter) {
+            bench.adapters[suspect.adapter].suspect = true;
+        } else if (suspect.kind == SuspectKind::BenchFailsAlike) {
+            bench.alike = suspect.evidence;
+        }
     }
     if (benches.empty()) {
         return Section("places", title, u8"<p>Запусков нет.</p>");
     }
     std::string body =
-        u8"<p class=\"muted\">По каждому стенду: клетка на порт и клетка на адаптер (VID:PID и "
-        u8"серийный номер): адаптер переезжает со своим кабелем, порт остаётся у своего "
-        u8"концентратора. Полоса — выход годных.</p>";
+        u8"<p class=\"muted\">По каждому стенду: клетка на порт и клетка на адаптер USB (VID:PID и "
+        u8"серийный номер, без него — гнездо): адаптер переезжает со своим кабелем, порт "
+        u8"остаётся у своего концентратора. Полоса — выход годных; рамкой и словом отмечены "
+        u8"подозрительные (раздел ниже).</p>";
     size_t drawn = 0;
     for (const auto& bench : benches) {
         if (drawn++ == kDrawnBenches) {
             break;
         }
         body += u8"<div class=\"bench\"><h3>Стенд " +
-                HtmlText(bench.first.empty() ? u8"(без имени)" : bench.first) +
-                u8"</h3><h4>Порты</h4>" + Cells(bench.second.first, u8"адаптер") +
-                u8"<h4>Адаптеры</h4>" + Cells(bench.second.second, u8"порт") + "</div>";
+                HtmlText(bench.first.empty() ? u8"(без имени)" : bench.first) + "</h3>";
+        if (!bench.second.alike.empty()) {
+            body += u8"<p><span class=\"warn\">Подозрение:</span> " + HtmlText(bench.second.alike) +
+                    "</p>";
+        }
+        body += u8"<h4>Порты</h4>" + Cells(bench.second.ports, u8"адаптер");
+        if (!bench.second.adapters.empty()) {
+            body += u8"<h4>Адаптеры</h4>" + Cells(bench.second.adapters, u8"порт");
+        }
+        body += "</div>";
     }
     if (benches.size() > kDrawnBenches) {
         body += u8"<p class=\"muted\">Показаны " + FigureText(static_cast<double>(kDrawnBenches)) +
                 u8" стендов из " + FigureText(static_cast<double>(benches.size())) + ".</p>";
     }
     return Section("places", title, body);
+}
+
+std::string SuspectsSection(const RecordsSummary& summary) {
+    const std::string title = u8"Подозрительные порты и адаптеры";
+    std::string body =
+        u8"<p class=\"muted\">Порт подозрителен, когда его неудачи стоят выше, чем на остальных "
+        u8"портах того же стенда, по точному одностороннему критерию при p &lt; 0,001, и у него "
+        u8"не меньше 10 запусков; адаптер (по серийному номеру) — так же против остальных "
+        u8"адаптеров стенда. Плохой кабель или адаптер делает годные платы похожими на "
+        u8"мёртвые. Когда все порты стенда отказывают одинаково, выделяются не порты, а образ "
+        u8"или платы. Где остановились неудачи, отличает кабель (до первого ответа платы) от "
+        u8"платы.</p>";
+    if (summary.suspects.empty()) {
+        return Section("suspects", title,
+                       body +
+                           u8"<p>Подозрительных нет: ни один порт, адаптер или стенд не "
+                           u8"выделяется.</p>");
+    }
+    body += "<ul class=\"suspects\">";
+    for (const Suspect& suspect : summary.suspects) {
+        // The evidence names an adapter, an image or a bench itself; a port by its name alone.
+        const std::string place = suspect.kind == SuspectKind::BenchFailsAlike ? ""
+                                  : suspect.kind == SuspectKind::Port
+                                      ? u8"стенд " + suspect.host + u8", порт "
+                                      : u8"стенд " + suspect.host + ": ";
+        char p[32];
+        std::snprintf(p, sizeof(p), "%.2g", suspect.pValue);
+        std::string pText = p;
+        std::replace(pText.begin(), pText.end(), '.', ',');
+        body += u8"<li><span class=\"warn\">Подозрение:</span> " +
+                HtmlText(place + suspect.evidence) + " <small>(p\xC2\xA0=\xC2\xA0" + pText +
+                ")</small></li>";
+    }
+    body += "</ul>";
+    return Section("suspects", title, body);
 }

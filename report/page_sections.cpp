@@ -133,11 +133,12 @@ std::string RunsOverTimeSection(const RecordsSummary& summary) {
                            counts);
     }
     std::string body =
-        u8"<ul class=\"legend\"><li><span class=\"key s0\"></span>исправлено</li>"
+        u8"<div class=\"block\"><ul class=\"legend\"><li><span class=\"key "
+        u8"s0\"></span>исправлено</li>"
         u8"<li><span class=\"key s1\"></span>неудачи</li>"
         u8"<li><span class=\"key s2\"></span>не завершено</li>"
         u8"<li><span class=\"key line\"></span>выход годных, % (правая шкала)</li></ul>";
-    body += "<figure>" + StackedBarsSvg(chart, title) + "</figure>";
+    body += "<figure>" + StackedBarsSvg(chart, title) + "</figure></div>";
     body += std::string(u8"<p class=\"muted\">Над столбцом: запусков, дошедших до платы; не ") +
             u8"начатые (порт или образ не открылись) есть в таблице. Показаны только " +
             (byHour ? u8"часы" : u8"дни") + u8" с запусками.";
@@ -185,18 +186,21 @@ std::string StopsSection(const RecordsSummary& summary) {
             static_cast<double>(otherRuns)});
     }
     std::string body =
-        u8"<h3>По месту в обмене</h3><p class=\"muted\">В порядке обмена: от его начала к "
+        u8"<div class=\"block\"><h3>По месту в обмене</h3><p class=\"muted\">В порядке обмена: "
+        u8"от его начала к "
         u8"последнему ответу платы; справа доля нарастающим итогом. Обрыв до первых ответов "
         u8"говорит о линии или мёртвой плате, поздний — о плате.</p>";
+    body += "<figure>" + ParetoSvg(stops, u8"запусков", title + u8": по месту в обмене") +
+            "</figure></div>";
     body +=
-        "<figure>" + ParetoSvg(stops, u8"запусков", title + u8": по месту в обмене") + "</figure>";
-    body += u8"<h3>По тексту неудачи</h3><p class=\"muted\">Самые частые сверху";
+        u8"<div class=\"block\"><h3>По тексту неудачи</h3><p class=\"muted\">Самые частые "
+        u8"сверху";
     if (texts.size() > kDrawnFailureTexts) {
         body += u8"; показаны " + FigureText(static_cast<double>(kDrawnFailureTexts)) + u8" из " +
                 FigureText(static_cast<double>(texts.size())) + u8", остальные одной строкой";
     }
     body += ".</p><figure>" + ParetoSvg(failures, u8"запусков", title + u8": по тексту неудачи") +
-            "</figure>";
+            "</figure></div>";
     return Section("stops", title, body);
 }
 

@@ -23,7 +23,10 @@ std::string RunsOverTimeSection(const RecordsSummary& summary);
 std::string StopsSection(const RecordsSummary& summary);
 // Per image, how repair times spread beside the line's floor.
 std::string RepairTimesSection(const RecordsSummary& summary);
-// Per bench, one cell per port and per adapter with its runs and yield.
+// Per bench, one cell per port and per USB adapter with its runs and yield, the suspects
+// marked.
 std::string PlacesSection(const RecordsSummary& summary);
+// The suspect ports, adapters and benches, each with its evidence in words.
+std::string SuspectsSection(const RecordsSummary& summary);
 // Damaged lines, named by file and line.
 std::string DamagedSection(const RecordsSummary& summary);

@@ -41,6 +41,7 @@ svg text { fill: var(--ink); }
 .in { font-size: 11px; font-weight: bold; paint-order: stroke; stroke: #ffffff;
   stroke-width: 3px; text-anchor: middle; }
 svg .share { fill: var(--accent); }
+.halo { paint-order: stroke; stroke: #ffffff; stroke-width: 3px; }
 .grid { stroke: #e8e8e8; }
 .base { stroke: #888888; }
 .line { fill: none; stroke: var(--accent); stroke-width: 2; }
@@ -70,7 +71,7 @@ footer { margin-top: 2em; border-top: 1px solid var(--rule); color: var(--muted)
   * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
   body { max-width: none; padding: 0; font-size: 10pt; }
   h2, h3, h4 { break-after: avoid; page-break-after: avoid; }
-  figure, .cell, .total, .suspects li, table.figures tr, .image {
+  figure, .block, .cell, .total, .suspects li, table.figures tr, .image {
     break-inside: avoid; page-break-inside: avoid; }
 }
 @media (max-width: 820px) {

@@ -38,8 +38,8 @@ std::string RecordsPage(const RecordsSummary& summary, const std::string& jsonTe
         title + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
     page += HeadSection(summary);
     page += "<main>\n" + RunsOverTimeSection(summary) + StopsSection(summary) +
-            RepairTimesSection(summary) + PlacesSection(summary) + DamagedSection(summary) +
-            "</main>\n";
+            RepairTimesSection(summary) + PlacesSection(summary) + SuspectsSection(summary) +
+            DamagedSection(summary) + "</main>\n";
     page += u8"<footer><p>Составлено программой repairveld " REPAIRVELD_VERSION_TEXT
             u8". Цифры отчёта, те же, что даёт repairveld --report --json, вложены в страницу: "
             u8"элемент script с id «report-data».</p></footer>\n";

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <tuple>
 
+#include "report/suspect_run.h"
+
 namespace {
 
 std::string FileNameOf(const std::string& path) {
@@ -92,6 +94,7 @@ void RecordsSummarizer::Run(const RunFacts& run, const LinePlace& place) {
     }
     summary_.byHost[run.host].Add(run.outcome);
     summary_.byPort[PortKey{run.host, run.portName, run.adapter}].Add(run.outcome);
+    summary_.tallies.Add(SuspectRunOf(run));
     if (run.outcome != RecordedOutcome::Repaired) {
         StopPoint stop;
         stop.started = run.hasStage;
@@ -109,6 +112,11 @@ void RecordsSummarizer::Run(const RunFacts& run, const LinePlace& place) {
         }
         times.seconds.push_back(static_cast<float>(run.durationSeconds));
     }
+}
+
+const RecordsSummary& RecordsSummarizer::Summary() {
+    summary_.suspects = FindSuspects(summary_.tallies);
+    return summary_;
 }
 
 void RecordsSummarizer::Damaged(const LinePlace& place, const std::string& damage) {

@@ -1,8 +1,9 @@
-// What records say in figures: runs and outcomes in all, per day, bench, port and adapter;
-// where the runs that did not repair their board stopped and why; how long repairs took per
-// image. Only aggregates are kept: the summary grows with the distinct days, benches, ports,
-// images and failure texts, and by 4 bytes per repair (its time, for the percentiles), never
-// with the records' size.
+// What records say in figures: runs and outcomes in all, per day (and hour), bench, port and
+// adapter; where the runs that did not repair their board stopped and why; how long repairs
+// took per image; the places of a bench that fail more often than the rest (suspects.h).
+// Only aggregates are kept: the summary grows with the distinct days, benches, ports, images
+// and failure texts, and by 4 bytes per repair (its time, for the percentiles), never with
+// the records' size.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "records/record_reader.h"
+#include "report/suspects.h"
 
 struct OutcomeCounts {
     int64_t runs = 0;
@@ -95,6 +97,9 @@ struct RecordsSummary {
     std::map<std::string, OutcomeCounts> byHour;
     std::map<std::string, OutcomeCounts> byHost;
     std::map<PortKey, OutcomeCounts> byPort;
+    // The places of a bench that fail more often than the rest of it, from the tallies.
+    SuspectTallies tallies;
+    std::vector<Suspect> suspects;
     std::map<StopPoint, int64_t> stops;
     // By failure text; runs that recorded none under an empty text.
     std::map<std::string, int64_t> failures;
@@ -116,7 +121,8 @@ public:
     void FileRead(const std::string& file, uint64_t lines) override;
     void FileNamedAgain(const std::string& file, const std::string& sameAs) override;
 
-    const RecordsSummary& Summary() const { return summary_; }
+    // The summary of the runs visited so far, its suspects found.
+    const RecordsSummary& Summary();
 
 private:
     FileTally& Tally(const std::string& file);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/line_floor.h"
+#include "report/suspects_json.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
                                                      {"adapter", port.first.adapter}}));
     }
     json["by_port"] = ports;
+    json["suspects"] = SuspectsJson(summary.suspects);
 
     Json stops = Json::array();
     for (const auto& stop : summary.stops) {

@@ -14,9 +14,10 @@ Tally& Entry(TalliesByName<Tally>& tallies, std::string_view name) {
     return found->second;
 }
 
+}  // namespace
+
 // Records label a USB adapter by its ids first, "1a86:7523 ..."; any other port by what it is
-// ("Communications Port"), which tells one built-in port from another no better than a port
-// name does: such a port is its own adapter.
+// ("Communications Port").
 bool UsbAdapter(std::string_view label) {
     const auto hex = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -31,8 +32,6 @@ bool UsbAdapter(std::string_view label) {
     }
     return true;
 }
-
-}  // namespace
 
 std::string_view AdapterKey(std::string_view adapterLabel) {
     // Records label a USB adapter "VID:PID SERIAL @SOCKET", the serial number and the socket

@@ -52,6 +52,9 @@ struct SuspectRun {
 // ("1a86:7523 A7"), else the whole label (VID:PID and socket, or what the port is). A part of
 // the label.
 std::string_view AdapterKey(std::string_view adapterLabel);
+// Whether the label (or its key) is a USB adapter's; any other port, a built-in one, tells
+// one port from another no better than its name does, and is its own adapter.
+bool UsbAdapter(std::string_view label);
 
 template <typename Tally>
 using TalliesByName = std::map<std::string, Tally, std::less<>>;

@@ -79,6 +79,8 @@ public:
                 HtmlText(text) + "</text>";
     }
 
+    void Add(const Picture& above) { svg_ += above.svg_; }
+
     std::string Svg(double height, const std::string& title) const {
         return "<svg class=\"chart\" viewBox=\"0 0 " + At(kWidth) + " " + At(height) +
                "\" role=\"img\" aria-label=\"" + HtmlText(title) + "\"><title>" + HtmlText(title) +
@@ -186,6 +188,8 @@ std::string StackedBarsSvg(const StackedBarsChart& chart, const std::string& tit
     const size_t labelEvery = (count + static_cast<size_t>((kWidth - kLeft - kRight) / 56) - 1) /
                               static_cast<size_t>((kWidth - kLeft - kRight) / 56);
     std::vector<std::pair<double, double>> line;
+    // Figures go over the bars and the line, so that the line never hides one.
+    Picture figures;
     for (size_t n = 0; n < chart.columns.size(); ++n) {
         const StackedColumn& column = chart.columns[n];
         const double middle = kLeft + band * (static_cast<double>(n) + 0.5);
@@ -202,7 +206,7 @@ std::string StackedBarsSvg(const StackedBarsChart& chart, const std::string& tit
             picture.Rect(left, top, barWidth, height, kind.c_str(),
                          column.label + ": " + chart.series[part] + " " + FigureText(value));
             if (height >= 14 && barWidth >= 22) {
-                picture.Text(middle, top + height / 2 + 4, FigureText(value), "in");
+                figures.Text(middle, top + height / 2 + 4, FigureText(value), "in");
             }
             total += value;
         }
@@ -227,10 +231,11 @@ std::string StackedBarsSvg(const StackedBarsChart& chart, const std::string& tit
         const auto& at = line[point++];
         picture.Dot(at.first, at.second, "dot");
         if (band - barWidth >= 44) {
-            picture.Text(at.first + barWidth / 2 + 4, at.second + 4,
-                         Percent(chart.columns[n].share), "fig share", "start");
+            figures.Text(at.first + barWidth / 2 + 4, at.second + 4,
+                         Percent(chart.columns[n].share), "fig share halo", "start");
         }
     }
+    picture.Add(figures);
     return picture.Svg(kHeight, title);
 }
 
@@ -259,23 +264,26 @@ std::string ParetoSvg(const std::vector<ParetoRow>& rows, const std::string& val
     picture.Text(kShareEnd, kTop - 8, u8"доля, итогом", "axis share", "end");
     picture.Text(kBarStart, kTop - 8, valueName, "axis", "start");
     std::vector<std::pair<double, double>> line;
+    // Figures go over the bars and the line, so that the line never hides one.
+    Picture figures;
     double sum = 0;
     for (size_t n = 0; n < rows.size(); ++n) {
         const ParetoRow& row = rows[n];
         const double top = kTop + kRow * static_cast<double>(n);
         sum += row.value;
         const double running = all > 0 ? sum / all : 0;
-        picture.Titled(kLabelEnd, top + 16, Shortened(row.label, 40), row.label, "label", "end");
+        figures.Titled(kLabelEnd, top + 16, Shortened(row.label, 40), row.label, "label", "end");
         picture.Rect(kBarStart, top + 4, bar(row.value) - kBarStart, kRow - 8, "s1",
                      row.label + ": " + FigureText(row.value));
-        picture.Text(bar(row.value) + 5, top + 16, FigureText(row.value), "fig", "start");
-        picture.Text(kShareEnd, top + 16, Percent(running), "fig share", "end");
+        figures.Text(bar(row.value) + 5, top + 16, FigureText(row.value), "fig halo", "start");
+        figures.Text(kShareEnd, top + 16, Percent(running), "fig share", "end");
         line.emplace_back(share(running), top + kRow / 2);
     }
     picture.Path(line, "line");
     for (const auto& at : line) {
         picture.Dot(at.first, at.second, "dot");
     }
+    picture.Add(figures);
     return picture.Svg(bottom + 24, title);
 }
 
