@@ -226,10 +226,7 @@ private:
     }
 
     void Failures() {
-        std::vector<std::pair<std::string, int64_t>> texts(summary_.failures.begin(),
-                                                           summary_.failures.end());
-        std::stable_sort(texts.begin(), texts.end(),
-                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        const std::vector<std::pair<std::string, int64_t>> texts = FailuresByRuns(summary_);
         TextTable table({{"Failure text", 0}, {"runs", 0}});
         int64_t otherRuns = 0;
         for (size_t i = 0; i < texts.size(); ++i) {

@@ -4,68 +4,82 @@
 #include <utility>
 #include <vector>
 
-#include "report/html_text.h"
 #include "report/page_words.h"
 #include "report/svg_chart.h"
 
 namespace {
 
-const char kDash[] = "\xE2\x80\x94";
+void Open(Html& html, const char* id, const char* title) {
+    html.Add("<section id=\"").Add(id).Add("\"><h2>").Add(title).Add("</h2>");
+}
 
-std::string Section(const char* id, const std::string& title, const std::string& body) {
-    return "<section id=\"" + std::string(id) + "\"><h2>" + title + "</h2>" + body + "</section>\n";
+void Close(Html& html) {
+    html.Add("</section>\n");
 }
 
 // Names, cut after the first most with a count of the rest.
-std::string NameList(const std::vector<std::string>& names, size_t most) {
-    std::string list;
+void Names(Html& html, const std::vector<std::string>& names, size_t most) {
     for (size_t n = 0; n < names.size() && n < most; ++n) {
-        list += (n > 0 ? ", " : "") + HtmlText(names[n]);
+        html.Add(n > 0 ? ", " : "").Text(names[n]);
     }
     if (names.size() > most) {
-        list += u8" и ещё " + FigureText(static_cast<double>(names.size() - most));
+        html.Add(u8" и ещё ").Figure(static_cast<double>(names.size() - most));
     }
-    return list;
 }
 
-std::string Total(const char* kind, int64_t count, const std::string& words) {
-    return "<div class=\"total " + std::string(kind) + "\"><b>" +
-           FigureText(static_cast<double>(count)) + "</b>" + words + "</div>";
+void Total(Html& html, const char* kind, int64_t count, const char* words) {
+    html.Add("<div class=\"total ").Add(kind).Add("\"><b>").Figure(static_cast<double>(count));
+    html.Add("</b>").Add(words).Add("</div>");
 }
 
-std::string FiguresRow(const std::string& label, const OutcomeCounts& counts) {
-    std::string row = "<tr><td>" + label + "</td>";
+// "…; показаны N из M" where a list was cut.
+void Shown(Html& html, const char* lead, size_t shown, size_t all) {
+    if (all > shown) {
+        html.Add(lead).Figure(static_cast<double>(shown)).Add(u8" из ");
+        html.Figure(static_cast<double>(all));
+    }
+}
+
+void FiguresRow(Html& html, const std::string& label, const OutcomeCounts& counts) {
+    html.Add("<tr><td>").Add(label).Add("</td>");
     for (int64_t count :
          {counts.runs, counts.repaired, counts.failed, counts.notFinished, counts.notStarted}) {
-        row += "<td>" + FigureText(static_cast<double>(count)) + "</td>";
+        html.Add("<td>").Figure(static_cast<double>(count)).Add("</td>");
     }
-    return row + "<td>" + ShareText(counts.Yield()) + "</td></tr>";
+    html.Add("<td>").Add(ShareText(counts.Yield())).Add("</td></tr>");
+}
+
+// 2026-12-16T06 as "16.12 06:00", or in full as "16.12.2026 06:00".
+std::string HourText(const std::string& hour, bool full) {
+    return DayText(hour).substr(0, full ? 10 : 5) + " " + hour.substr(11, 2) + ":00";
 }
 
 }  // namespace
 
-std::string HeadSection(const RecordsSummary& summary) {
-    std::string html = u8"<header><h1>Ремонт загрузчиков: отчёт по записям</h1>";
+void HeadSection(const RecordsSummary& summary, Html& html) {
+    html.Add(u8"<header><h1>Ремонт загрузчиков: отчёт по записям</h1><p class=\"period\">");
     const OutcomeCounts& totals = summary.totals;
     if (totals.runs > 0) {
-        html += u8"<p class=\"period\">Период: " + MinuteText(summary.firstStart) + " " + kDash +
-                " " + MinuteText(summary.lastEnd) + " (UTC)</p>";
+        html.Add(u8"Период: ").Add(MinuteText(summary.firstStart)).Add(u8" — ");
+        html.Add(MinuteText(summary.lastEnd)).Add(" (UTC)</p>");
     } else {
-        html += u8"<p class=\"period\">Запусков в записях нет.</p>";
+        html.Add(u8"Запусков в записях нет.</p>");
     }
     const DateRange& dates = summary.dates;
     if (!dates.since.empty() || !dates.until.empty()) {
-        html += u8"<p>Взяты дни (UTC) с " + (dates.since.empty() ? u8"…" : DayText(dates.since)) +
-                u8" по " + (dates.until.empty() ? u8"…" : DayText(dates.until)) +
-                u8"; запусков вне их: " + FigureText(static_cast<double>(summary.outsideDates)) +
-                ".</p>";
+        html.Add(u8"<p>Взяты дни (UTC) с ").Add(dates.since.empty() ? u8"…" : DayText(dates.since));
+        html.Add(u8" по ").Add(dates.until.empty() ? u8"…" : DayText(dates.until));
+        html.Add(u8"; запусков вне их: ").Figure(static_cast<double>(summary.outsideDates));
+        html.Add(".</p>");
     }
     std::vector<std::string> benches;
     for (const auto& host : summary.byHost) {
         benches.push_back(host.first.empty() ? u8"(без имени)" : host.first);
     }
     if (!benches.empty()) {
-        html += u8"<p>Стенды: " + NameList(benches, kDrawnBenches) + ".</p>";
+        html.Add(u8"<p>Стенды: ");
+        Names(html, benches, kDrawnBenches);
+        html.Add(".</p>");
     }
     std::vector<std::string> read;
     uint64_t lines = 0;
@@ -75,44 +89,45 @@ std::string HeadSection(const RecordsSummary& summary) {
             lines += file.lines;
         }
     }
-    html += u8"<p>Прочитано файлов: " + FigureText(static_cast<double>(read.size())) + " (" +
-            NameList(read, kDrawnBenches) + u8"), строк: " + FigureText(static_cast<double>(lines));
+    html.Add(u8"<p>Прочитано файлов: ").Figure(static_cast<double>(read.size())).Add(" (");
+    Names(html, read, kDrawnBenches);
+    html.Add(u8"), строк: ").Figure(static_cast<double>(lines));
     if (summary.damaged > 0) {
-        html += u8", из них повреждённых: " + FigureText(static_cast<double>(summary.damaged));
+        html.Add(u8", из них повреждённых: ").Figure(static_cast<double>(summary.damaged));
     }
-    html += ".</p>";
+    html.Add(".</p>");
     for (const FileTally& file : summary.files) {
         if (!file.sameAs.empty()) {
-            html += u8"<p>Пропущен «" + HtmlText(file.file) + u8"»: тот же файл, что «" +
-                    HtmlText(file.sameAs) + u8"», прочитан один раз.</p>";
+            html.Add(u8"<p>Пропущен «").Text(file.file).Add(u8"»: тот же файл, что «");
+            html.Text(file.sameAs).Add(u8"», прочитан один раз.</p>");
         }
     }
-    html +=
-        "<div class=\"totals\">" +
-        Total("", totals.runs, NounForm(totals.runs, u8"запуск", u8"запуска", u8"запусков")) +
-        Total("ok", totals.repaired, u8"исправлено") +
-        Total("bad", totals.failed, NounForm(totals.failed, u8"неудача", u8"неудачи", u8"неудач")) +
-        Total("unfinished", totals.notFinished, u8"не завершено") +
-        Total("", totals.notStarted, u8"не начато");
-    const int64_t reached = totals.runs - totals.notStarted;
-    html += "<div class=\"total yield\"><b>" + ShareText(totals.Yield()) +
-            u8"</b>выход годных<br><small>из " +
-            Counted(reached, u8"запуска", u8"запусков", u8"запусков") +
-            u8", дошедших до платы</small></div></div></header>\n";
-    return html;
+    html.Add("<div class=\"totals\">");
+    Total(html, "", totals.runs, NounForm(totals.runs, u8"запуск", u8"запуска", u8"запусков"));
+    Total(html, "ok", totals.repaired, u8"исправлено");
+    Total(html, "bad", totals.failed,
+          NounForm(totals.failed, u8"неудача", u8"неудачи", u8"неудач"));
+    Total(html, "unfinished", totals.notFinished, u8"не завершено");
+    Total(html, "", totals.notStarted, u8"не начато");
+    html.Add("<div class=\"total yield\"><b>").Add(ShareText(totals.Yield()));
+    html.Add(u8"</b>выход годных<br><small>из ");
+    html.Add(Counted(totals.runs - totals.notStarted, u8"запуска", u8"запусков", u8"запусков"));
+    html.Add(u8", дошедших до платы</small></div></div></header>\n");
 }
 
-std::string RunsOverTimeSection(const RecordsSummary& summary) {
+void RunsOverTimeSection(const RecordsSummary& summary, Html& html) {
     const bool byHour = !summary.byHour.empty();
     const auto& periods = byHour ? summary.byHour : summary.byDay;
-    const std::string title = byHour ? u8"Запуски по часам (UTC)" : u8"Запуски по дням (UTC)";
+    const char* title = byHour ? u8"Запуски по часам (UTC)" : u8"Запуски по дням (UTC)";
+    Open(html, "time", title);
     if (periods.empty()) {
-        return Section("time", title, u8"<p>Запусков нет.</p>");
+        html.Add(u8"<p>Запусков нет.</p>");
+        return Close(html);
     }
     StackedBarsChart chart;
     chart.series = {u8"исправлено", u8"неудачи", u8"не завершено"};
-    chart.shareName = u8"выход годных";
-    std::string rows;
+    chart.shareLine = true;
+    Html rows;
     const size_t skipped = periods.size() > kDrawnPeriods ? periods.size() - kDrawnPeriods : 0;
     size_t n = 0;
     for (const auto& period : periods) {
@@ -120,54 +135,47 @@ std::string RunsOverTimeSection(const RecordsSummary& summary) {
             continue;
         }
         const OutcomeCounts& counts = period.second;
-        const std::string label =
-            byHour ? DayText(period.first).substr(0, 5) + " " + period.first.substr(11, 2) + ":00"
-                   : DayText(period.first).substr(0, 5);
-        chart.columns.push_back(
-            StackedColumn{label,
-                          {static_cast<double>(counts.repaired), static_cast<double>(counts.failed),
-                           static_cast<double>(counts.notFinished)},
-                          counts.Yield()});
-        rows += FiguresRow(byHour ? DayText(period.first) + " " + period.first.substr(11, 2) + ":00"
-                                  : DayText(period.first),
-                           counts);
+        chart.columns.push_back(StackedColumn{
+            byHour ? HourText(period.first, false) : DayText(period.first).substr(0, 5),
+            {static_cast<double>(counts.repaired), static_cast<double>(counts.failed),
+             static_cast<double>(counts.notFinished)},
+            counts.Yield()});
+        FiguresRow(rows, byHour ? HourText(period.first, true) : DayText(period.first), counts);
     }
-    std::string body =
-        u8"<div class=\"block\"><ul class=\"legend\"><li><span class=\"key "
-        u8"s0\"></span>исправлено</li>"
-        u8"<li><span class=\"key s1\"></span>неудачи</li>"
-        u8"<li><span class=\"key s2\"></span>не завершено</li>"
-        u8"<li><span class=\"key line\"></span>выход годных, % (правая шкала)</li></ul>";
-    body += "<figure>" + StackedBarsSvg(chart, title) + "</figure></div>";
-    body += std::string(u8"<p class=\"muted\">Над столбцом: запусков, дошедших до платы; не ") +
-            u8"начатые (порт или образ не открылись) есть в таблице. Показаны только " +
-            (byHour ? u8"часы" : u8"дни") + u8" с запусками.";
-    if (skipped > 0) {
-        body += u8" Показаны последние " + FigureText(static_cast<double>(kDrawnPeriods)) +
-                u8" из " + FigureText(static_cast<double>(periods.size())) +
-                u8"; все есть в данных страницы.";
-    }
-    body += u8"</p><details><summary>Цифры</summary><table class=\"figures\"><tr><th>" +
-            std::string(byHour ? u8"Час" : u8"День") +
+    html.Add(
+        u8"<div class=\"block\"><ul class=\"legend\"><li><span class=\"key s0\"></span>"
+        u8"исправлено</li><li><span class=\"key s1\"></span>неудачи</li><li><span "
+        u8"class=\"key s2\"></span>не завершено</li><li><span class=\"key line\"></span>"
+        u8"выход годных, % (правая шкала)</li></ul><figure>");
+    StackedBarsSvg(chart, title, html);
+    html.Add(
+            u8"</figure></div><p class=\"muted\">Над столбцом: запусков, дошедших до платы; не "
+            u8"начатые (порт или образ не открылись) есть в таблице. Показаны только ")
+        .Add(byHour ? u8"часы" : u8"дни")
+        .Add(u8" с запусками");
+    Shown(html, u8"; последние ", kDrawnPeriods, periods.size());
+    html.Add(u8".</p><details><summary>Цифры</summary><table class=\"figures\"><tr><th>")
+        .Add(byHour ? u8"Час" : u8"День")
+        .Add(
             u8"</th><th>запусков</th><th>исправлено</th><th>неудач</th><th>не завершено</th>"
-            u8"<th>не начато</th><th>выход годных</th></tr>" +
-            rows + "</table></details>";
-    return Section("time", title, body);
+            u8"<th>не начато</th><th>выход годных</th></tr>")
+        .Add(rows.Page())
+        .Add("</table></details>");
+    Close(html);
 }
 
-std::string StopsSection(const RecordsSummary& summary) {
-    const std::string title = u8"Где останавливались запуски, не исправившие плату";
+void StopsSection(const RecordsSummary& summary, Html& html) {
+    const char* title = u8"Где останавливались запуски, не исправившие плату";
+    Open(html, "stops", title);
     if (summary.stops.empty()) {
-        return Section("stops", title, u8"<p>Таких запусков нет.</p>");
+        html.Add(u8"<p>Таких запусков нет.</p>");
+        return Close(html);
     }
     std::vector<ParetoRow> stops;
     for (const auto& stop : summary.stops) {
         stops.push_back(ParetoRow{StopText(stop.first), static_cast<double>(stop.second)});
     }
-    std::vector<std::pair<std::string, int64_t>> texts(summary.failures.begin(),
-                                                       summary.failures.end());
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    const std::vector<std::pair<std::string, int64_t>> texts = FailuresByRuns(summary);
     std::vector<ParetoRow> failures;
     int64_t otherRuns = 0;
     for (size_t n = 0; n < texts.size(); ++n) {
@@ -185,43 +193,42 @@ std::string StopsSection(const RecordsSummary& summary) {
                                    u8"текст", u8"текста", u8"текстов"),
             static_cast<double>(otherRuns)});
     }
-    std::string body =
-        u8"<div class=\"block\"><h3>По месту в обмене</h3><p class=\"muted\">В порядке обмена: "
-        u8"от его начала к "
-        u8"последнему ответу платы; справа доля нарастающим итогом. Обрыв до первых ответов "
-        u8"говорит о линии или мёртвой плате, поздний — о плате.</p>";
-    body += "<figure>" + ParetoSvg(stops, u8"запусков", title + u8": по месту в обмене") +
-            "</figure></div>";
-    body +=
-        u8"<div class=\"block\"><h3>По тексту неудачи</h3><p class=\"muted\">Самые частые "
-        u8"сверху";
-    if (texts.size() > kDrawnFailureTexts) {
-        body += u8"; показаны " + FigureText(static_cast<double>(kDrawnFailureTexts)) + u8" из " +
-                FigureText(static_cast<double>(texts.size())) + u8", остальные одной строкой";
-    }
-    body += ".</p><figure>" + ParetoSvg(failures, u8"запусков", title + u8": по тексту неудачи") +
-            "</figure></div>";
-    return Section("stops", title, body);
+    html.Add(
+        u8"<div class=\"block\"><h3>По месту в обмене</h3><p class=\"muted\">В порядке "
+        u8"обмена: от его начала к последнему ответу платы; справа доля нарастающим "
+        u8"итогом. Обрыв до первых ответов говорит о линии или мёртвой плате, поздний — о "
+        u8"плате.</p><figure>");
+    ParetoSvg(stops, u8"запусков", std::string(title) + u8": по месту в обмене", html);
+    html.Add(
+        u8"</figure></div><div class=\"block\"><h3>По тексту неудачи</h3><p "
+        u8"class=\"muted\">Самые частые сверху");
+    Shown(html, u8"; показаны ", kDrawnFailureTexts, texts.size());
+    html.Add(texts.size() > kDrawnFailureTexts ? u8", остальные одной строкой" : "");
+    html.Add(".</p><figure>");
+    ParetoSvg(failures, u8"запусков", std::string(title) + u8": по тексту неудачи", html);
+    html.Add("</figure></div>");
+    Close(html);
 }
 
-std::string DamagedSection(const RecordsSummary& summary) {
-    const std::string title = u8"Повреждённые строки";
+void DamagedSection(const RecordsSummary& summary, Html& html) {
+    Open(html, "damaged", u8"Повреждённые строки");
     if (summary.damaged == 0) {
-        return Section("damaged", title, u8"<p>Повреждённых строк нет.</p>");
+        html.Add(u8"<p>Повреждённых строк нет.</p>");
+        return Close(html);
     }
-    std::string body = u8"<p>Пропущено повреждённых строк: " +
-                       FigureText(static_cast<double>(summary.damaged)) +
-                       u8" (оборванные при сбое, не JSON, не записи, неизвестного формата); "
-                       u8"ни одна не вошла в цифры отчёта.</p><ul class=\"damaged\">";
+    html.Add(u8"<p>Пропущено повреждённых строк: ").Figure(static_cast<double>(summary.damaged));
+    html.Add(
+        u8" (оборванные при сбое, не JSON, не записи, неизвестного формата); ни одна не "
+        u8"вошла в цифры отчёта.</p><ul class=\"damaged\">");
     for (const NamedDamage& line : summary.damagedLines) {
-        body += "<li>" + HtmlText(line.file) + ":" + std::to_string(line.line) + " " + kDash + " " +
-                HtmlText(DamageText(line.damage)) + "</li>";
+        html.Add("<li>").Text(line.file).Add(":").Add(std::to_string(line.line));
+        html.Add(u8" — ").Text(DamageText(line.damage)).Add("</li>");
     }
-    body += "</ul>";
+    html.Add("</ul>");
     if (summary.damaged > summary.damagedLines.size()) {
-        body += u8"<p>и ещё " +
-                FigureText(static_cast<double>(summary.damaged - summary.damagedLines.size())) +
-                "</p>";
+        html.Add(u8"<p>и ещё ");
+        html.Figure(static_cast<double>(summary.damaged - summary.damagedLines.size()));
+        html.Add("</p>");
     }
-    return Section("damaged", title, body);
+    Close(html);
 }

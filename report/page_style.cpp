@@ -53,7 +53,7 @@ svg .share { fill: var(--accent); }
   gap: 8px; }
 .cell { border: 1px solid var(--rule); padding: 6px 8px; }
 .cell b { display: block; overflow-wrap: anywhere; }
-.cell .warn { color: var(--bad); font-weight: bold; }
+.warn { color: var(--bad); font-weight: bold; }
 .cell.suspect { border: 3px solid var(--bad); }
 .meter { display: block; height: 8px; background: #eeeeee; margin-top: 4px; }
 .meter span { display: block; height: 100%; background: var(--ok); }
@@ -62,7 +62,6 @@ table.figures th, table.figures td { padding: 2px 8px; text-align: right;
   border-bottom: 1px solid #eeeeee; }
 table.figures th:first-child, table.figures td:first-child { text-align: left; }
 .suspects li { margin: 6px 0; }
-.suspects .warn { color: var(--bad); font-weight: bold; }
 .damaged { font-family: Consolas, "DejaVu Sans Mono", monospace; font-size: 0.9em; }
 footer { margin-top: 2em; border-top: 1px solid var(--rule); color: var(--muted);
   font-size: 0.85em; }

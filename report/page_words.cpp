@@ -1,7 +1,7 @@
 #include "report/page_words.h"
 
 #include "records/prompt_counter.h"
-#include "report/svg_chart.h"
+#include "report/html_text.h"
 
 const char* NounForm(int64_t count, const char* one, const char* few, const char* many) {
     const int64_t tens = count % 100;

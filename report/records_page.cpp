@@ -27,26 +27,31 @@ std::string ScriptSafeJson(const std::string& jsonText) {
 }
 
 std::string RecordsPage(const RecordsSummary& summary, const std::string& jsonText) {
-    std::string title = u8"Ремонт загрузчиков: отчёт";
+    Html html;
+    html.Add(
+        u8"<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<meta "
+        u8"name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
+        u8"Ремонт загрузчиков: отчёт");
     if (summary.totals.runs > 0) {
-        title +=
-            u8" за " + DayText(summary.firstStart) + " \xE2\x80\x94 " + DayText(summary.lastEnd);
+        html.Add(u8" за ").Add(DayText(summary.firstStart)).Add(u8" — ");
+        html.Add(DayText(summary.lastEnd));
     }
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-        title + "</title>\n<style>" + kPageStyle + "</style>\n</head>\n<body>\n";
-    page += HeadSection(summary);
-    page += "<main>\n" + RunsOverTimeSection(summary) + StopsSection(summary) +
-            RepairTimesSection(summary) + PlacesSection(summary) + SuspectsSection(summary) +
-            DamagedSection(summary) + "</main>\n";
-    page += u8"<footer><p>Составлено программой repairveld " REPAIRVELD_VERSION_TEXT
-            u8". Цифры отчёта, те же, что даёт repairveld --report --json, вложены в страницу: "
-            u8"элемент script с id «report-data».</p></footer>\n";
+    html.Add("</title>\n<style>").Add(kPageStyle).Add("</style>\n</head>\n<body>\n");
+    HeadSection(summary, html);
+    html.Add("<main>\n");
+    RunsOverTimeSection(summary, html);
+    StopsSection(summary, html);
+    RepairTimesSection(summary, html);
+    PlacesSection(summary, html);
+    SuspectsSection(summary, html);
+    DamagedSection(summary, html);
+    html.Add(u8"</main>\n<footer><p>Составлено программой repairveld " REPAIRVELD_VERSION_TEXT
+             u8". Цифры отчёта, те же, что даёт repairveld --report --json, вложены в "
+             u8"страницу: элемент script с id «report-data».</p></footer>\n");
     // The report's JSON; "<\/" and "<\u0021--" in it stand for "</" and "<!--".
-    page += "<script type=\"application/json\" id=\"report-data\">" + ScriptSafeJson(jsonText) +
-            "</script>\n</body>\n</html>\n";
-    return page;
+    html.Add("<script type=\"application/json\" id=\"report-data\">");
+    html.Add(ScriptSafeJson(jsonText)).Add("</script>\n</body>\n</html>\n");
+    return html.Page();
 }
 
 bool WriteRecordsPage(const std::vector<std::string>& recordFiles, const std::string& htmlPath,

@@ -149,6 +149,14 @@ FileTally& RecordsSummarizer::Tally(const std::string& file) {
     return summary_.files.back();
 }
 
+std::vector<std::pair<std::string, int64_t>> FailuresByRuns(const RecordsSummary& summary) {
+    std::vector<std::pair<std::string, int64_t>> texts(summary.failures.begin(),
+                                                       summary.failures.end());
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return texts;
+}
+
 double Percentile(std::vector<float>& values, double fraction) {
     if (values.empty()) {
         return 0;

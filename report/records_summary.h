@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/record_reader.h"
@@ -129,6 +130,10 @@ private:
 
     RecordsSummary summary_;
 };
+
+// The failure texts and their runs, the most frequent first (texts of as many runs in their
+// order).
+std::vector<std::pair<std::string, int64_t>> FailuresByRuns(const RecordsSummary& summary);
 
 // The value below which the given fraction of the values lie, between the two nearest ranks
 // as a spreadsheet's PERCENTILE.INC and MEDIAN take it; 0 for no values. Reorders them.

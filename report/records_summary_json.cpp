@@ -44,9 +44,11 @@ Json RowsJson(const std::map<Key, OutcomeCounts>& rows, const char* keyName) {
 }
 
 Json HistogramJson(const TimeHistogram& histogram) {
-    return Json{{"from_seconds", Seconds(histogram.low)},
-                {"bin_seconds", Seconds(histogram.binWidth)},
-                {"counts", histogram.counts}};
+    Json json = Json::object();
+    json["from_seconds"] = Seconds(histogram.low);
+    json["bin_seconds"] = Seconds(histogram.binWidth);
+    json["counts"] = histogram.counts;
+    return json;
 }
 
 }  // namespace
@@ -55,12 +57,14 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
     Json json;
     Json files = Json::array();
     for (const FileTally& file : summary.files) {
-        files.push_back(Json{{"file", file.file},
-                             {"lines", file.lines},
-                             {"runs", file.runs},
-                             {"damaged", file.damaged},
-                             {"outside_dates", file.outsideDates},
-                             {"same_as", TextOrNull(file.sameAs)}});
+        Json row = Json::object();
+        row["file"] = file.file;
+        row["lines"] = file.lines;
+        row["runs"] = file.runs;
+        row["damaged"] = file.damaged;
+        row["outside_dates"] = file.outsideDates;
+        row["same_as"] = TextOrNull(file.sameAs);
+        files.push_back(std::move(row));
     }
     json["files"] = files;
     json["since"] = TextOrNull(summary.dates.since);
@@ -74,9 +78,11 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
 
     Json ports = Json::array();
     for (const auto& port : summary.byPort) {
-        ports.push_back(CountsJson(port.second, Json{{"host", port.first.host},
-                                                     {"port", port.first.port},
-                                                     {"adapter", port.first.adapter}}));
+        Json row = Json::object();
+        row["host"] = port.first.host;
+        row["port"] = port.first.port;
+        row["adapter"] = port.first.adapter;
+        ports.push_back(CountsJson(port.second, std::move(row)));
     }
     json["by_port"] = ports;
     json["suspects"] = SuspectsJson(summary.suspects);
@@ -92,45 +98,55 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
     json["stops"] = stops;
 
     // The most frequent texts, so that texts with a board's garbage in them cannot swell it.
-    std::vector<std::pair<std::string, int64_t>> texts(summary.failures.begin(),
-                                                       summary.failures.end());
-    std::stable_sort(texts.begin(), texts.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    const std::vector<std::pair<std::string, int64_t>> texts = FailuresByRuns(summary);
     Json failures = Json::array();
     int64_t otherRuns = 0;
     for (size_t n = 0; n < texts.size(); ++n) {
         if (n < kListedFailureTexts) {
-            failures.push_back(
-                Json{{"failure", TextOrNull(texts[n].first)}, {"runs", texts[n].second}});
+            Json row = Json::object();
+            row["failure"] = TextOrNull(texts[n].first);
+            row["runs"] = texts[n].second;
+            failures.push_back(std::move(row));
         } else {
             otherRuns += texts[n].second;
         }
     }
     json["failures"] = failures;
-    json["failures_left_out"] = Json{
-        {"texts", texts.size() - std::min(texts.size(), kListedFailureTexts)}, {"runs", otherRuns}};
+    Json leftOut = Json::object();
+    leftOut["texts"] = texts.size() - std::min(texts.size(), kListedFailureTexts);
+    leftOut["runs"] = otherRuns;
+    json["failures_left_out"] = std::move(leftOut);
 
     Json times = Json::array();
     for (const auto& image : summary.repairTimes) {
         const double floor = LineFloorSeconds(image.second.segmentBytes);
         const TimeFigures figures = FiguresOf(image.second.seconds, floor);
-        times.push_back(Json{{"sha256", image.first},
-                             {"file", image.second.fileName},
-                             {"repairs", image.second.seconds.size()},
-                             {"median_seconds", Seconds(figures.median)},
-                             {"percentile95_seconds", Seconds(figures.percentile95)},
-                             {"fastest_seconds", Seconds(figures.fastest)},
-                             {"slowest_seconds", Seconds(figures.slowest)},
-                             {"line_floor_seconds", floor < 0 ? Json() : Json(Seconds(floor))},
-                             {"histogram", HistogramJson(figures.histogram)}});
+        Json row = Json::object();
+        row["sha256"] = image.first;
+        row["file"] = image.second.fileName;
+        row["repairs"] = image.second.seconds.size();
+        row["median_seconds"] = Seconds(figures.median);
+        row["percentile95_seconds"] = Seconds(figures.percentile95);
+        row["fastest_seconds"] = Seconds(figures.fastest);
+        row["slowest_seconds"] = Seconds(figures.slowest);
+        row["line_floor_seconds"] = floor < 0 ? Json() : Json(Seconds(floor));
+        row["histogram"] = HistogramJson(figures.histogram);
+        times.push_back(std::move(row));
     }
     json["repair_time"] = times;
 
     Json damaged = Json::array();
     for (const NamedDamage& line : summary.damagedLines) {
-        damaged.push_back(Json{{"file", line.file}, {"line", line.line}, {"damage", line.damage}});
+        Json row = Json::object();
+        row["file"] = line.file;
+        row["line"] = line.line;
+        row["damage"] = line.damage;
+        damaged.push_back(std::move(row));
     }
-    json["damaged"] = Json{{"lines", summary.damaged}, {"first", damaged}};
+    Json damage = Json::object();
+    damage["lines"] = summary.damaged;
+    damage["first"] = std::move(damaged);
+    json["damaged"] = std::move(damage);
     json["outside_dates"] = summary.outsideDates;
     return json;
 }

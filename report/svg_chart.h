@@ -1,14 +1,16 @@
 // Charts drawn as inline SVG for the report's page, readable with scripts off and on paper:
-// one linear scale with its nice ticks, and three kinds over it: vertical bars stacked from
+// one linear scale with its round ticks, and three kinds over it: vertical bars stacked from
 // series with a share line on a second axis (runs over time), horizontal bars with their
 // running share (where failures stop), and a histogram with marked values (repair times).
 // Every bar carries its figure and every series its word, so colour is never the only
-// carrier; the colours are those of a palette that reads for colour-blind eyes (report.css
-// classes s0..s3, defined by the page).
+// carrier; the colours are the page's style classes s0 to s2 and mark0 to mark2, of a palette
+// that reads for colour-blind eyes.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "report/html_text.h"
 
 // Maps a domain onto a range, linearly.
 struct LinearScale {
@@ -23,9 +25,6 @@ struct LinearScale {
 // About count round values (1, 2 or 5 times a power of ten apart, at least leastStep) from
 // low to at least high.
 std::vector<double> NiceTicks(double low, double high, int count, double leastStep = 0);
-// A figure as the page writes it: Russian decimal comma, no trailing zeros, thin spaces
-// between thousands.
-std::string FigureText(double value, int decimals = 0);
 
 struct StackedColumn {
     std::string label;
@@ -36,10 +35,10 @@ struct StackedColumn {
 
 struct StackedBarsChart {
     std::vector<std::string> series;  // words of the legend, bottom first
-    std::string shareName;            // the line's word
+    bool shareLine = false;           // the columns' shares drawn as a line
     std::vector<StackedColumn> columns;
 };
-std::string StackedBarsSvg(const StackedBarsChart& chart, const std::string& title);
+void StackedBarsSvg(const StackedBarsChart& chart, const std::string& title, Html& html);
 
 struct ParetoRow {
     std::string label;
@@ -47,19 +46,19 @@ struct ParetoRow {
 };
 // Rows as given (the caller orders them); each with its figure, and the running share of all
 // drawn as a line across the rows.
-std::string ParetoSvg(const std::vector<ParetoRow>& rows, const std::string& valueName,
-                      const std::string& title);
+void ParetoSvg(const std::vector<ParetoRow>& rows, const char* valueName, const std::string& title,
+               Html& html);
 
 struct Marker {
     double value = 0;
     std::string label;
-    int style = 0;  // 0 solid, 1 dashed
+    int style = 0;  // the class markN: 0 solid, 1 dashed, 2 solid of another colour
 };
 struct Histogram {
     double low = 0;
     double binWidth = 1;
     std::vector<double> counts;
     std::vector<Marker> markers;
-    std::string unit;
+    const char* unit = "";
 };
-std::string HistogramSvg(const Histogram& histogram, const std::string& title);
+void HistogramSvg(const Histogram& histogram, const std::string& title, Html& html);

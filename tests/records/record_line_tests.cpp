@@ -3,6 +3,7 @@
 // nlohmann's on whether a text is JSON at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -61,6 +62,24 @@ TEST(RecordLine, ARecordsFields) {
     EXPECT_TRUE(run.hasStage);
     EXPECT_EQ(run.stage, RunStage::Fill);
     EXPECT_EQ(run.promptsSeen, 5);
+}
+
+// Durations as JSON may write them read as the nearest double does, to a few units in the
+// last place; a number no run can last is damage.
+TEST(RecordLine, DurationsAsJsonWritesThem) {
+    const char* const durations[] = {
+        "0",       "-0",    "0.001",     "92.412", "4.212",  "1.5e2",
+        "8.64e4",  "86400", "86400.000", "0.5E+1", "1e-400", "123456789012345678901234e-20",
+        "0.000123"};
+    const std::string whole = JsonText(StationRecord());
+    const size_t at = whole.find("4.212");
+    for (const char* duration : durations) {
+        RunFacts run;
+        std::string damage;
+        ASSERT_TRUE(Read(whole.substr(0, at) + duration + whole.substr(at + 5), run, damage))
+            << duration << ": " << damage;
+        EXPECT_DOUBLE_EQ(run.durationSeconds, std::strtod(duration, nullptr)) << duration;
+    }
 }
 
 // An image whose segments were not read, or not recorded as three, has no size to reckon
