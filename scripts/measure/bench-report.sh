@@ -106,6 +106,8 @@ cat "$records" >/dev/null
 measure() {
     local label=$1
     shift
+    # What an earlier run wrote reaches the disk first, not within this run's flush.
+    sync
     /usr/bin/time -v "$repairveld" --report "$records" "$@" >"$folder/out.txt" 2>"$folder/time.txt"
     awk -v label="$label" -F': ' '
         /Elapsed \(wall clock\)/ { wall = $2 }
