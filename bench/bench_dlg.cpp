@@ -13,7 +13,7 @@
 #include "bench/settings_dlg.h"
 #include "flash/repair_image.h"
 #include "records/host_name.h"
-#include "records/records_csv.h"
+#include "report/records_csv.h"
 #include "records/user_records_file.h"
 #include "repairveld_version.h"
 #include "winframe/wide_text.h"

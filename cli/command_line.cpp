@@ -13,7 +13,7 @@ const char kUsageText[] =
     "                  [--boards N] [--image FILE] [--yes] [--record FILE] [--json]\n"
     "       repairveld --list [--json]\n"
     "       repairveld --report FILE... [--since DATE] [--until DATE] [--json]\n"
-    "                  [--csv FILE [--csv-separator SEP]]\n"
+    "                  [--csv FILE [--csv-separator SEP]] [--html FILE]\n"
     "Repair the boot loader of a terminal's board over a serial port, or of several\n"
     "boards at once on a bench of ports (--station); sum up the records of runs\n"
     "(--report).\n"
@@ -100,6 +100,10 @@ const char kUsageText[] =
     "                     a spreadsheet: UTF-8 with a byte-order mark, times in UTC;\n"
     "                     made as FILE.tmp and renamed when whole; never a records\n"
     "                     file read\n"
+    "      --html FILE    also write the summary as one HTML page to FILE, with\n"
+    "                     charts, the ports and adapters of each bench and the\n"
+    "                     JSON of --json inside; self-contained, for a browser or\n"
+    "                     paper; made and never a records file read as --csv is\n"
     "      --csv-separator SEP\n"
     "                     the CSV's separator: ';' (the default, with a decimal\n"
     "                     comma, as a spreadsheet on a Russian Windows reads it),\n"
@@ -135,11 +139,12 @@ const char kUsageText[] =
     "Exit status:\n"
     "  0  the board was repaired (and its record written, when asked for)\n"
     "  1  the run ended any other way (see the log and the message), or the\n"
-    "     record could not be written; the report's CSV could not be written\n"
+    "     record could not be written; the report's CSV or page could not be\n"
+    "     written\n"
     "  2  the command line was not understood, or the identity given with --port\n"
     "     matched no port or more than one (the candidates are listed); a records\n"
-    "     file given to --report cannot be read (it is named), or the CSV would be\n"
-    "     written over one of them\n";
+    "     file given to --report cannot be read (it is named), or the CSV or the\n"
+    "     page would be written over one of them\n";
 
 namespace {
 
@@ -207,9 +212,9 @@ bool ParseSeparator(const char* text, char& separator, std::string& error) {
 bool CheckReport(const CommandLine& line, std::string& error) {
     const bool report = line.action == CommandLine::Action::Report;
     const bool reportOptions = !line.files.empty() || line.since != nullptr ||
-                               line.until != nullptr || line.csv != nullptr;
+                               line.until != nullptr || line.csv != nullptr || line.html != nullptr;
     if (!report && reportOptions) {
-        error = line.files.empty() ? "--since, --until and --csv go with --report"
+        error = line.files.empty() ? "--since, --until, --csv and --html go with --report"
                                    : std::string("unknown argument '") + line.files.front() + "'";
         return false;
     }
@@ -298,6 +303,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
         } else if (std::strcmp(argument, "--csv") == 0 || StartsWith(argument, "--csv=")) {
             if (!TakeValue(argc, argv, index, "--csv", line.csv, error))
                 return false;
+        } else if (std::strcmp(argument, "--html") == 0 || StartsWith(argument, "--html=")) {
+            if (!TakeValue(argc, argv, index, "--html", line.html, error))
+                return false;
         } else if (std::strcmp(argument, "--csv-separator") == 0 ||
                    StartsWith(argument, "--csv-separator=")) {
             const char* separator = nullptr;
@@ -342,6 +350,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
     }
     if (line.csv != nullptr && line.csv[0] == '\0') {
         error = "--csv needs a file name";
+        return false;
+    }
+    if (line.html != nullptr && line.html[0] == '\0') {
+        error = "--html needs a file name";
         return false;
     }
     if (line.image != nullptr && std::strlen(line.image) >= kPathTextSize) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "records/records_csv.h"
+#include "report/records_csv.h"
 
 // The program's name in its records.
 constexpr char kProgramName[] = "repairveld";
@@ -27,6 +27,7 @@ struct CommandLine {
     const char* since = nullptr;               // --since YYYY-MM-DD
     const char* until = nullptr;               // --until YYYY-MM-DD
     const char* csv = nullptr;                 // --csv FILE
+    const char* html = nullptr;                // --html FILE
     char csvSeparator = kDefaultCsvSeparator;  // --csv-separator SEP
 };
 

@@ -9,14 +9,17 @@
 #include "console/console_text.h"
 #include "console/terminal.h"
 #include "records/json_text.h"
-#include "records/output_check.h"
-#include "records/records_csv.h"
-#include "records/records_summary_json.h"
+#include "report/output_check.h"
+#include "report/output_file.h"
+#include "report/records_csv.h"
+#include "report/records_page.h"
+#include "report/records_summary_json.h"
 
 namespace {
 
 constexpr int kExitDone = 0;
-constexpr int kExitCsvNotWritten = 1;
+// The CSV or the page could not be written.
+constexpr int kExitNotWritten = 1;
 constexpr int kExitUnreadable = 2;
 // An output that is one of the records files read.
 constexpr int kExitRefused = 2;
@@ -54,8 +57,10 @@ int RunReport(const CommandLine& line) {
         return kExitUnreadable;
     }
     std::vector<std::string> outputs;
-    if (line.csv != nullptr) {
-        outputs.push_back(line.csv);
+    for (const char* output : {line.csv, line.html}) {
+        if (output != nullptr) {
+            outputs.push_back(output);
+        }
     }
     if (!OutputsApartFromInputs(paths, outputs, error)) {
         Complain(error);
@@ -68,7 +73,7 @@ int RunReport(const CommandLine& line) {
         csv.reset(new RecordsCsv(line.csvSeparator, DecimalMarkFor(line.csvSeparator)));
         if (!csv->Open(line.csv, error)) {
             Complain(error);
-            return kExitCsvNotWritten;
+            return kExitNotWritten;
         }
         visitors.push_back(csv.get());
     }
@@ -82,11 +87,18 @@ int RunReport(const CommandLine& line) {
     int status = kExitDone;
     if (csv && !csv->Close(error)) {
         Complain(error);
-        status = kExitCsvNotWritten;
+        status = kExitNotWritten;
     }
     const RecordsSummary& summary = summarizer.Summary();
+    // The page carries the very text --json prints.
+    const std::string json =
+        line.json || line.html != nullptr ? JsonText(RecordsSummaryJson(summary)) : std::string();
+    if (line.html != nullptr && !WriteWholeFile(line.html, RecordsPage(summary, json), error)) {
+        Complain(error);
+        status = kExitNotWritten;
+    }
     if (line.json) {
-        std::printf("%s\n", JsonText(RecordsSummaryJson(summary)).c_str());
+        std::printf("%s\n", json.c_str());
     } else {
         std::fputs(ReportText(summary, OutputColumns()).c_str(), stdout);
     }

@@ -6,6 +6,7 @@
 #include "console/text_fit.h"
 #include "console/text_table.h"
 #include "observe/duration_text.h"
+#include "report/printable_text.h"
 
 namespace {
 
@@ -35,65 +36,32 @@ std::string Minute(const std::string& time) {
     return time.size() >= 16 ? time.substr(0, 10) + " " + time.substr(11, 5) : time;
 }
 
-// The length of the well-formed UTF-8 character at text[at], as Unicode's table allows it;
-// 0 when the bytes there are not one.
-size_t Utf8Length(const std::string& text, size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char byte = at + i < text.size() ? text[at + i] : 0;
-        if (byte < low || byte > high) {
-            return 0;
+// The text in lines of at most width columns, broken between words (a longer word is cut
+// later, as every line is); lines after the first indented.
+std::vector<std::string> Wrapped(const std::string& text, int width, int indent) {
+    std::vector<std::string> lines(1);
+    int used = 0;
+    bool wordsOnLine = false;
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t space = std::min(text.find(' ', from), text.size());
+        const std::string word = text.substr(from, space - from);
+        const int length = DisplayColumns(word);
+        if (wordsOnLine && used + 1 + length > width) {
+            lines.emplace_back(static_cast<size_t>(indent), ' ');
+            used = indent;
+            wordsOnLine = false;
         }
-        low = 0x80;
-        high = 0xBF;
+        lines.back() += (wordsOnLine ? " " : "") + word;
+        used += (wordsOnLine ? 1 : 0) + length;
+        wordsOnLine = true;
+        from = space + 1;
     }
-    return length;
-}
-
-// A recorded text on one line: line breaks and other controls (C0, DEL and C1, which some
-// terminals take as CSI and its kin) as spaces, and bytes that are not UTF-8 (a file's name
-// from the command line) as '?', so that no text can move the cursor or change the terminal.
-std::string OneLine(const std::string& text) {
-    std::string line;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = Utf8Length(text, at);
-        const unsigned char lead = static_cast<unsigned char>(text[at]);
-        const bool c1 =
-            length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
-        if (length == 0) {
-            line += '?';
-            ++at;
-        } else if (lead < 0x20 || lead == 0x7F || c1) {
-            line += ' ';
-            at += length;
-        } else {
-            line.append(text, at, length);
-            at += length;
-        }
-    }
-    return line;
+    return lines;
 }
 
 std::string OrUnknown(const std::string& text, const char* unknown) {
-    return text.empty() ? std::string(unknown) : OneLine(text);
+    return text.empty() ? std::string(unknown) : PrintableLine(text);
 }
 
 TextTable CountsTable(const char* title) {
@@ -140,9 +108,10 @@ public:
                  [](const std::string& host) { return OrUnknown(host, "(no host)"); });
         CountsBy("By port and adapter", summary_.byPort, [](const PortKey& port) {
             return Joined({OrUnknown(port.host, "(no host)"), OrUnknown(port.port, "(no port)"),
-                           OneLine(port.adapter)},
+                           PrintableLine(port.adapter)},
                           "  ");
         });
+        Suspects();
         Stops();
         Failures();
         RepairTimes();
@@ -177,8 +146,8 @@ private:
                   : std::string()));
         for (const FileTally& file : summary_.files) {
             if (!file.sameAs.empty()) {
-                Line("Passed over '" + OneLine(file.file) + "': the same file as '" +
-                     OneLine(file.sameAs) + "', read once");
+                Line("Passed over '" + PrintableLine(file.file) + "': the same file as '" +
+                     PrintableLine(file.sameAs) + "', read once");
             }
         }
         const DateRange& dates = summary_.dates;
@@ -228,6 +197,26 @@ private:
         Table(table);
     }
 
+    // Each suspect's evidence in its own words, wrapped to the width.
+    void Suspects() {
+        Gap();
+        if (summary_.suspects.empty()) {
+            Line("Suspects: none (exact test, p < 0.001, 10 runs or more)");
+            return;
+        }
+        Line("Suspects (exact test, p < 0.001, 10 runs or more)");
+        for (const Suspect& suspect : summary_.suspects) {
+            char p[32];
+            std::snprintf(p, sizeof(p), " (p = %.2g)", suspect.pValue);
+            const std::string place =
+                suspect.kind == SuspectKind::BenchFailsAlike ? "" : suspect.host + ": ";
+            for (const std::string& line :
+                 Wrapped(PrintableLine(place + suspect.evidence) + p, columns_ - 2, 4)) {
+                Line("  " + line);
+            }
+        }
+    }
+
     void Stops() {
         TextTable table({{"Where the runs not repaired stopped", 0}, {"runs", 0}});
         for (const auto& stop : summary_.stops) {
@@ -237,10 +226,7 @@ private:
     }
 
     void Failures() {
-        std::vector<std::pair<std::string, int64_t>> texts(summary_.failures.begin(),
-                                                           summary_.failures.end());
-        std::stable_sort(texts.begin(), texts.end(),
-                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        const std::vector<std::pair<std::string, int64_t>> texts = FailuresByRuns(summary_);
         TextTable table({{"Failure text", 0}, {"runs", 0}});
         int64_t otherRuns = 0;
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -264,10 +250,10 @@ private:
             {{"Repair time by image", 0}, {"repairs", 0}, {"median", 0}, {"95th pct", 0}});
         for (const auto& image : summary_.repairTimes) {
             const TimeFigures figures = FiguresOf(image.second.seconds);
-            table.AddRow(
-                {OneLine(image.first.substr(0, 12)) + "  " + OneLine(image.second.fileName),
-                 Count(image.second.seconds.size()), Duration(figures.median),
-                 Duration(figures.percentile95)});
+            table.AddRow({PrintableLine(image.first.substr(0, 12)) + "  " +
+                              PrintableLine(image.second.fileName),
+                          Count(image.second.seconds.size()), Duration(figures.median),
+                          Duration(figures.percentile95)});
         }
         Table(table);
     }
@@ -279,7 +265,7 @@ private:
         Gap();
         Line("Damaged lines, passed over: " + Count(summary_.damaged));
         for (const NamedDamage& line : summary_.damagedLines) {
-            Line("  " + OneLine(line.file) + ":" + Count(line.line) + "  " + line.damage);
+            Line("  " + PrintableLine(line.file) + ":" + Count(line.line) + "  " + line.damage);
         }
         if (summary_.damaged > summary_.damagedLines.size()) {
             Line("  and " + Count(summary_.damaged - summary_.damagedLines.size()) + " more");

@@ -5,6 +5,6 @@
 
 #include <string>
 
-#include "records/records_summary.h"
+#include "report/records_summary.h"
 
 std::string ReportText(const RecordsSummary& summary, int columns);

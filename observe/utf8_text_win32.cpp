@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -12,8 +13,9 @@ std::string CodePageToUtf8(UINT codePage, const char* text) {
     if (length == 0) {
         return std::string();
     }
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    const int wideLength = MultiByteToWideChar(codePage, 0, text, length, &wide[0], length);
+    // A vector rather than a std::wstring: the 32-bit programs need no wide strings' code.
+    std::vector<wchar_t> wide(static_cast<size_t>(length));
+    const int wideLength = MultiByteToWideChar(codePage, 0, text, length, wide.data(), length);
     const int size =
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(size), '\0');

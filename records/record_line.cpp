@@ -1,6 +1,7 @@
 #include "records/record_line.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "records/json_scan.h"
@@ -16,6 +17,56 @@ constexpr RunStage kStages[] = {RunStage::FirstLoader, RunStage::MainImage, RunS
                                 RunStage::Done};
 // No run lasts longer: a recorded duration beyond it is damage, never a figure.
 constexpr double kLongestRunSeconds = 24 * 60 * 60;
+// An image's segment sizes are signed 32-bit numbers.
+constexpr int64_t kLargestSegment = 0x7FFFFFFF;
+constexpr int kImageSegments = 3;
+
+// A JSON number's text (as the scanner lets numbers through) as seconds between 0 and a day,
+// to a few units in the last place: a run's length needs no more, and the library's exact
+// reading of doubles would double a 32-bit program's reading of records. False for a number
+// outside those bounds.
+bool RunSeconds(std::string_view number, double& seconds) {
+    constexpr int kSignificantDigits = 18;
+    uint64_t digits = 0;
+    int significant = 0;
+    int exponent = 0;
+    size_t at = number.front() == '-' ? 1 : 0;
+    bool fraction = false;
+    for (; at < number.size() && number[at] != 'e' && number[at] != 'E'; ++at) {
+        if (number[at] == '.') {
+            fraction = true;
+            continue;
+        }
+        if (significant < kSignificantDigits) {
+            digits = digits * 10 + static_cast<uint64_t>(number[at] - '0');
+            significant += digits > 0 ? 1 : 0;
+            exponent -= fraction ? 1 : 0;
+        } else if (!fraction) {
+            ++exponent;
+        }
+    }
+    if (at < number.size()) {
+        const bool negative = number[++at] == '-';
+        at += number[at] == '-' || number[at] == '+' ? 1 : 0;
+        int written = 0;
+        for (; at < number.size() && written < 100000; ++at) {
+            written = written * 10 + (number[at] - '0');
+        }
+        exponent += negative ? -written : written;
+    }
+    if (digits == 0) {
+        seconds = 0;
+        return true;
+    }
+    if (number.front() == '-' || exponent > 10) {
+        return false;
+    }
+    // Powers of ten up to 10^22 are exact, so a few decimals come out correctly rounded.
+    seconds = exponent < -40 ? 0
+              : exponent < 0 ? static_cast<double>(digits) / std::pow(10.0, -exponent)
+                             : static_cast<double>(digits) * std::pow(10.0, exponent);
+    return seconds <= kLongestRunSeconds;
+}
 
 // 2026-12-16T06:50:20: the start must give the run its day and time.
 bool IsUtcTimestamp(const std::string& text) {
@@ -88,7 +139,7 @@ public:
     }
 
     // A run's length in seconds, or null for none (out is left negative). A number that is
-    // negative, longer than a day or beyond what a double holds sets outOfRange instead.
+    // negative or longer than a day sets outOfRange instead.
     bool Duration(double& out, bool& outOfRange) {
         std::string_view text;
         if (json_.Next() != Type::Number) {
@@ -97,11 +148,8 @@ public:
         if (!json_.ReadNumber(text)) {
             return false;
         }
-        const char* const end = text.data() + text.size();
         double seconds = -1;
-        const std::from_chars_result result = std::from_chars(text.data(), end, seconds);
-        if (result.ec != std::errc() || result.ptr != end ||
-            !(seconds >= 0 && seconds <= kLongestRunSeconds)) {
+        if (!RunSeconds(text, seconds)) {
             outOfRange = true;
         } else {
             out = seconds;
@@ -145,6 +193,8 @@ public:
         return json_.Skip();
     }
 
+    void MisfitUnless(bool fits) { misfit_ = misfit_ || !fits; }
+
     bool misfit() const { return misfit_; }
     JsonScanner& json() { return json_; }
 
@@ -165,6 +215,7 @@ void Clear(RunFacts& run) {
     run.outcome = RecordedOutcome::Failed;
     run.adapterGone = false;
     run.bytesSent = 0;
+    run.imageSegmentBytes = -1;
     run.hasStage = false;
     run.stage = RunStage::FirstLoader;
     run.promptsSeen = 0;
@@ -237,9 +288,26 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         }
         return key == "identity" ? parse.ObjectOrNull(identityMember) : json.Skip();
     };
+    int segments = 0;
+    int64_t segmentBytes = 0;
+    auto segment = [&] {
+        int64_t size = -1;
+        if (!parse.Integer(size)) {
+            return false;
+        }
+        parse.MisfitUnless(size >= 0 && size <= kLargestSegment);
+        segmentBytes += size;
+        ++segments;
+        return true;
+    };
     auto imageMember = [&](std::string_view key) {
         if (key == "path") {
             return parse.Text(run.imagePath);
+        }
+        if (key == "segments") {
+            segments = 0;
+            segmentBytes = 0;
+            return json.Next() == Type::Array ? json.ReadArray(segment) : parse.Null();
         }
         return key == "sha256" ? parse.Text(run.imageSha256) : json.Skip();
     };
@@ -335,6 +403,7 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         run.hasStage = run.outcome != RecordedOutcome::NotStarted;
         run.stage = StageAfterPrompts(run.promptsSeen);
     }
+    run.imageSegmentBytes = segments == kImageSegments ? segmentBytes : -1;
     run.adapter = AdapterLabel(kind_, vendorId_, productId_, serialNumber_, location_,
                                interfaceNumber, description_);
     return true;

@@ -34,6 +34,8 @@ struct RunFacts {
     std::string adapter;
     std::string imagePath;
     std::string imageSha256;
+    // The bytes of the image's three segments, as recorded; negative when not recorded.
+    int64_t imageSegmentBytes = -1;
     RecordedOutcome outcome = RecordedOutcome::Failed;
     std::string failure;
     bool adapterGone = false;

@@ -20,6 +20,7 @@ packages=(
     tmux                                    # the terminal display read back as a person sees it
     dpkg-dev file debootstrap               # the Debian package: dependencies, a clean root
     groff-base man-db                       # the manual pages' checks (groff, lexgrog)
+    chromium chromium-driver                # the report's page in a real browser, headless
 )
 
 missing=()

@@ -12,13 +12,14 @@ ALLOWED = {
     "flash": {"serial"},
     "observe": {"flash", "serial"},
     "records": {"observe", "flash", "serial"},
+    "report": {"records", "observe", "flash", "serial"},
     "station": {"observe", "flash", "serial"},
     "console": {"station", "observe", "flash", "serial"},
-    "cli": {"console", "station", "records", "observe", "flash", "serial"},
+    "cli": {"console", "station", "report", "records", "observe", "flash", "serial"},
     "winframe": set(),
     "ui": {"winframe", "records", "observe", "flash", "serial"},
     "app": {"ui", "winframe", "flash", "serial"},
-    "bench": {"winframe", "station", "records", "observe", "flash", "serial"},
+    "bench": {"winframe", "station", "report", "records", "observe", "flash", "serial"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

@@ -2,9 +2,9 @@
 # How fast repairveld --report reads a large records file, and how much memory it takes:
 # makes a records file of SIZE_MB (default 1024) of realistic records (a month of four
 # benches, eight adapters each, two images, every outcome, whole logs, a torn line now and
-# then), then times the report on it, once as text and once with --csv as well, and reads
-# each one's peak resident memory (/usr/bin/time -v). The file is read once before, so that
-# the figures are the program's and not the disk's.
+# then), then times the report on it as text, with --csv as well and with --html as well,
+# and reads each one's peak resident memory (/usr/bin/time -v) and the sizes written. The
+# file is read once before, so that the figures are the program's and not the disk's.
 #   scripts/measure/bench-report.sh [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -106,6 +106,8 @@ cat "$records" >/dev/null
 measure() {
     local label=$1
     shift
+    # What an earlier run wrote reaches the disk first, not within this run's flush.
+    sync
     /usr/bin/time -v "$repairveld" --report "$records" "$@" >"$folder/out.txt" 2>"$folder/time.txt"
     awk -v label="$label" -F': ' '
         /Elapsed \(wall clock\)/ { wall = $2 }
@@ -118,4 +120,6 @@ measure() {
 measure "summary" 
 measure "summary and CSV" --csv "$folder/runs.csv"
 echo "CSV: $(($(stat -c %s "$folder/runs.csv") / 1024 / 1024)) MB"
+measure "summary and page" --html "$folder/page.html"
+echo "page: $(($(stat -c %s "$folder/page.html") / 1024)) KB"
 head -4 "$folder/out.txt"

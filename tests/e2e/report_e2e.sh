@@ -222,6 +222,13 @@ for case in "bench-a.jsonl:bench-a.jsonl" "bench-a.jsonl:./bench-a.jsonl" \
     check "output $output over input $input: no summary" [ ! -s "$work/out.txt" ]
 done
 check "refused outputs: no table made" [ ! -e fresh.csv ]
+report bench-a.jsonl --html ./bench-a.jsonl
+check "page over an input: exit status 2, said so, the records as they were" bash -c \
+    "[ $status -eq 2 ] && grep -q 'is the records file read as .bench-a.jsonl.' '$work/err.txt' &&
+     cmp -s '$fixture/bench-a.jsonl' bench-a.jsonl"
+report bench-a.jsonl --csv both.out --html ./both.out
+check "one file for two outputs: exit status 2, nothing written" bash -c \
+    "[ $status -eq 2 ] && grep -q 'named for two outputs' '$work/err.txt' && [ ! -e both.out ]"
 rm fresh.csv.tmp
 
 # A table is made whole under FILE.tmp and only then takes its name: a report that fails, or
@@ -309,7 +316,7 @@ check "unwritable CSV: exit status 1" [ "$status" -eq 1 ]
 check "unwritable CSV: named" grep -q "^repairveld: cannot write 'no-such-folder/runs.csv'" \
     "$work/err.txt"
 for arguments in "--since 2026-02-30" "--until yesterday" "--csv-separator ab" \
-    "--since 2026-12-16 --until 2026-12-14" "--port /dev/ttyUSB0"; do
+    "--since 2026-12-16 --until 2026-12-14" "--port /dev/ttyUSB0" "--html=" "--csv="; do
     # shellcheck disable=SC2086
     report bench-a.jsonl $arguments
     check "bad usage '$arguments': exit status 2" [ "$status" -eq 2 ]

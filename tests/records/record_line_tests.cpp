@@ -3,6 +3,7 @@
 // nlohmann's on whether a text is JSON at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -53,6 +54,7 @@ TEST(RecordLine, ARecordsFields) {
     EXPECT_EQ(run.adapter, "0403:6001 A12345 @1-1.3");
     EXPECT_EQ(run.imagePath, "/srv/images/image_repair.bin");
     EXPECT_EQ(run.imageSha256.substr(0, 8), "0232be0d");
+    EXPECT_EQ(run.imageSegmentBytes, 2500 + 30000 + 12345);
     EXPECT_EQ(run.outcome, RecordedOutcome::Failed);
     EXPECT_EQ(run.failure, u8"Error BootID receive = 'BOOT \"2\"Ж'\nagain");
     EXPECT_TRUE(run.adapterGone);
@@ -87,6 +89,37 @@ TEST(RecordLine, TheInterfaceTellsThePortsOfOneAdapterApart) {
         std::string damage;
         ASSERT_TRUE(Read(JsonText(record), run, damage)) << damage;
         EXPECT_EQ(run.adapter, c.adapter);
+    }
+}
+
+// Durations as JSON may write them read as the nearest double does, to a few units in the
+// last place; a number no run can last is damage.
+TEST(RecordLine, DurationsAsJsonWritesThem) {
+    const char* const durations[] = {
+        "0",       "-0",    "0.001",     "92.412", "4.212",  "1.5e2",
+        "8.64e4",  "86400", "86400.000", "0.5E+1", "1e-400", "123456789012345678901234e-20",
+        "0.000123"};
+    const std::string whole = JsonText(StationRecord());
+    const size_t at = whole.find("4.212");
+    for (const char* duration : durations) {
+        RunFacts run;
+        std::string damage;
+        ASSERT_TRUE(Read(whole.substr(0, at) + duration + whole.substr(at + 5), run, damage))
+            << duration << ": " << damage;
+        EXPECT_DOUBLE_EQ(run.durationSeconds, std::strtod(duration, nullptr)) << duration;
+    }
+}
+
+// An image whose segments were not read, or not recorded as three, has no size to reckon
+// with.
+TEST(RecordLine, SegmentsNotRecordedAreUnknown) {
+    for (const Json& segments : {Json(), Json::array({2500, 30000}), Json::array()}) {
+        Json record = StationRecord();
+        record["image"]["segments"] = segments;
+        RunFacts run;
+        std::string damage;
+        ASSERT_TRUE(Read(JsonText(record), run, damage)) << damage;
+        EXPECT_EQ(run.imageSegmentBytes, -1) << segments;
     }
 }
 
@@ -156,6 +189,8 @@ TEST(RecordLine, EachDamageIsNamed) {
         {with("stage", "sideways"), "not a record"},
         {with("log", Json::array({1, 2})), "not a record"},
         {with("format", 2), "format 2 unknown"},
+        {with("image", Json{{"segments", {2500, -1, 12345}}}), "not a record"},
+        {with("image", Json{{"segments", {2500, "30000", 12345}}}), "not a record"},
         {with("duration_seconds", 1e16), "duration out of range"},
         {with("duration_seconds", -1), "duration out of range"},
         {with("duration_seconds", 86400.5), "duration out of range"},

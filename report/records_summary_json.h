@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/records_summary.h"
+#include "report/records_summary.h"
+
+// The failure texts listed, the most frequent first; the rest are counted together.
+constexpr size_t kListedFailureTexts = 100;
 
 nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary);

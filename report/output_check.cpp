@@ -1,14 +1,38 @@
-#include "records/output_check.h"
+#include "report/output_check.h"
+
+#include <utility>
 
 #include "records/file_identity.h"
-#include "records/output_file.h"
+#include "report/output_file.h"
 
 namespace {
 
+// The folder a path names its file in, and the file's name there.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    if (separator == std::string::npos) {
+        return {".", path};
+    }
+    return {path.substr(0, separator + 1), path.substr(separator + 1)};
+}
+
+// By the files' identities; two files not there yet by their folders' and their names.
 bool SameFile(const std::string& a, const std::string& b) {
     FileIdentity first;
     FileIdentity second;
-    return a == b || (IdentifyFile(a, first) && IdentifyFile(b, second) && first == second);
+    if (a == b) {
+        return true;
+    }
+    const bool firstThere = IdentifyFile(a, first);
+    const bool secondThere = IdentifyFile(b, second);
+    if (firstThere || secondThere) {
+        return firstThere && secondThere && first == second;
+    }
+    const auto firstPlace = FolderAndName(a);
+    const auto secondPlace = FolderAndName(b);
+    return firstPlace.second == secondPlace.second && !firstPlace.second.empty() &&
+           IdentifyFile(firstPlace.first, first) && IdentifyFile(secondPlace.first, second) &&
+           first == second;
 }
 
 // "a records file read", naming the input too when it is spelled otherwise.

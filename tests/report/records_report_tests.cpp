@@ -1,118 +1,19 @@
-// Records files read back: lines of every length and ending, files that cannot be read or are
-// named twice, durations no run has, the percentiles of the summary, and the CSV table a
-// bench's front end saves: its cells, its decimal mark, written whole and never over the
-// records.
+// The report of records files: files named twice, durations no run has, the percentiles of
+// the summary, and the CSV table a bench's front end saves: its cells, its decimal mark,
+// written whole and never over the records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "records/json_text.h"
-#include "records/records_csv.h"
-#include "records/records_summary.h"
-#include "records/records_summary_json.h"
+#include "report/records_csv.h"
+#include "report/records_summary.h"
+#include "report/records_summary_json.h"
+#include "records_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
-
-Json Record(const std::string& start, const char* outcome) {
-    return Json{
-        {"format", 1},       {"start", start},     {"end", start},       {"duration_seconds", 92.5},
-        {"host", "bench-1"}, {"outcome", outcome}, {"failure", nullptr}, {"log", Json::array()}};
-}
-
-std::string Content(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class Collector : public RecordVisitor {
-public:
-    void Run(const RunFacts& run, const LinePlace& place) override {
-        seen += std::to_string(place.line) + " run " + run.start.substr(0, 10) + "\n";
-    }
-    void Damaged(const LinePlace& place, const std::string& damage) override {
-        seen += std::to_string(place.line) + " " + damage + "\n";
-    }
-    void OutsideDates(const LinePlace& place) override {
-        seen += std::to_string(place.line) + " outside\n";
-    }
-    void FileRead(const std::string& file, uint64_t lines) override {
-        seen += fs::path(file).filename().string() + " " + std::to_string(lines) + " lines\n";
-    }
-    std::string seen;
-};
-
-class RecordsReadTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("repairveld-read-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Write(const char* name, const std::string& content) {
-        const fs::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path.string();
-    }
-
-    fs::path folder_;
-};
-
-// Lines longer than the pieces the file is read in, a line end with CR, empty lines, lines too
-// long to hold, a last line without its end; the days asked for.
-TEST_F(RecordsReadTest, EveryLineToldByItsNumber) {
-    Json large = Record("2026-12-15T10:00:00.000Z", "repaired");
-    large["log"] = Json::array();
-    for (int line = 0; line < 40000; ++line) {
-        large["log"].push_back(std::string(60, 'x'));  // some 2.5 MB, over two pieces
-    }
-    const std::string content =
-        JsonText(Record("2026-12-14T10:00:00.000Z", "repaired")) + "\n" + JsonText(large) + "\r\n" +
-        "\n" + std::string(kLongestRecordLine + 10, ' ') + "\n" +
-        JsonText(Record("2026-12-16T10:00:00.000Z", "failed")) + "\n" +
-        JsonText(Record("2026-12-17T10:00:00.000Z", "failed")) + "\n" +
-        JsonText(Record("2026-12-17T10:00:00.000Z", "failed")).substr(0, 40);
-    const std::string path = Write("records.jsonl", content);
-
-    RecordsFiles files;
-    std::string error;
-    ASSERT_TRUE(files.Open({path}, error)) << error;
-    Collector collector;
-    DateRange dates;
-    dates.since = "2026-12-15";
-    dates.until = "2026-12-16";
-    ASSERT_TRUE(files.Read(dates, {&collector}, error)) << error;
-    EXPECT_EQ(collector.seen,
-              "1 outside\n"
-              "2 run 2026-12-15\n"
-              "4 longer than 16 MB\n"
-              "5 run 2026-12-16\n"
-              "6 outside\n"
-              "7 cut short\n"
-              "records.jsonl 7 lines\n");
-}
-
-TEST_F(RecordsReadTest, EveryFileThatCannotBeOpenedIsNamed) {
-    const std::string readable = Write("a.jsonl", "");
-    const std::string missing1 = (folder_ / "missing-1.jsonl").string();
-    const std::string missing2 = (folder_ / "missing-2.jsonl").string();
-    RecordsFiles files;
-    std::string error;
-    EXPECT_FALSE(files.Open({missing1, readable, missing2}, error));
-    EXPECT_EQ(error.find("cannot read '" + missing1 + "': "), 0u) << error;
-    EXPECT_NE(error.find("\ncannot read '" + missing2 + "': "), std::string::npos) << error;
-    EXPECT_EQ(error.find("a.jsonl"), std::string::npos) << error;
-}
+using namespace records_test;
 
 TEST(RecordsSummary, PercentilesAsASpreadsheetTakesThem) {
     const struct {

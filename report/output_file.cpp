@@ -1,4 +1,4 @@
-#include "records/output_file.h"
+#include "report/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -67,4 +67,13 @@ bool OutputFile::Fail(const std::string& reason, std::string& error) {
     error = "cannot write '" + target_ + "': " + reason;
     Discard();
     return false;
+}
+
+bool WriteWholeFile(const std::string& target, const std::string& bytes, std::string& error) {
+    OutputFile file;
+    if (!file.Open(target, error)) {
+        return false;
+    }
+    file.Write(bytes);
+    return file.Commit(error);
 }

@@ -34,6 +34,9 @@ private:
     int writeError_ = 0;
 };
 
+// bytes written to target whole or not at all, as OutputFile writes them.
+bool WriteWholeFile(const std::string& target, const std::string& bytes, std::string& error);
+
 // The platform's part (output_file_posix.cpp, output_file_win32.cpp); false with the
 // system's reason. The written bytes on the disk:
 bool SyncToDisk(std::FILE* file, std::string& reason);

@@ -1,14 +1,45 @@
-#include "records/records_summary.h"
+#include "report/records_summary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+
+#include "report/suspect_run.h"
 
 namespace {
 
 std::string FileNameOf(const std::string& path) {
     const size_t separator = path.find_last_of("/\\");
     return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The round width (1, 2 or 5 times a power of ten) that covers the span in at most bins bins.
+double RoundWidth(double span, int bins) {
+    const double least = span / bins;
+    double width = std::pow(10.0, std::floor(std::log10(least)));
+    for (double step : {1.0, 2.0, 5.0, 10.0}) {
+        if (width * step >= least * (1 - 1e-9)) {
+            return width * step;
+        }
+    }
+    return width * 10;
+}
+
+TimeHistogram HistogramOf(const std::vector<float>& seconds, double low, double high) {
+    TimeHistogram histogram;
+    // A span of nothing (one time, or all alike) still gets bins a tenth of a second wide.
+    histogram.binWidth = RoundWidth(std::max(high - low, 0.1 * kHistogramBins), kHistogramBins);
+    histogram.low = std::floor(low / histogram.binWidth + 1e-6) * histogram.binWidth;
+    const double span = std::max(high, low) - histogram.low;
+    const int bins =
+        std::min(kHistogramBins, static_cast<int>(std::floor(span / histogram.binWidth)) + 1);
+    histogram.counts.assign(static_cast<size_t>(bins), 0);
+    for (float time : seconds) {
+        // A time on a bin's edge belongs to the bin it starts, whatever the rounding.
+        const double bin = std::floor((time - histogram.low) / histogram.binWidth + 1e-6);
+        ++histogram.counts[static_cast<size_t>(std::clamp(bin, 0.0, bins - 1.0))];
+    }
+    return histogram;
 }
 
 }  // namespace
@@ -56,8 +87,14 @@ void RecordsSummarizer::Run(const RunFacts& run, const LinePlace& place) {
     }
     summary_.totals.Add(run.outcome);
     summary_.byDay[run.start.substr(0, 10)].Add(run.outcome);
+    if (summary_.byDay.size() <= kDaysByHour) {
+        summary_.byHour[run.start.substr(0, 13)].Add(run.outcome);
+    } else {
+        summary_.byHour.clear();
+    }
     summary_.byHost[run.host].Add(run.outcome);
     summary_.byPort[PortKey{run.host, run.portName, run.adapter}].Add(run.outcome);
+    summary_.tallies.Add(SuspectRunOf(run));
     if (run.outcome != RecordedOutcome::Repaired) {
         StopPoint stop;
         stop.started = run.hasStage;
@@ -70,8 +107,16 @@ void RecordsSummarizer::Run(const RunFacts& run, const LinePlace& place) {
     } else if (run.durationSeconds >= 0 && !run.imageSha256.empty()) {
         RepairTimes& times = summary_.repairTimes[run.imageSha256];
         times.fileName = FileNameOf(run.imagePath);
+        if (run.imageSegmentBytes >= 0) {
+            times.segmentBytes = run.imageSegmentBytes;
+        }
         times.seconds.push_back(static_cast<float>(run.durationSeconds));
     }
+}
+
+const RecordsSummary& RecordsSummarizer::Summary() {
+    summary_.suspects = FindSuspects(summary_.tallies);
+    return summary_;
 }
 
 void RecordsSummarizer::Damaged(const LinePlace& place, const std::string& damage) {
@@ -104,6 +149,14 @@ FileTally& RecordsSummarizer::Tally(const std::string& file) {
     return summary_.files.back();
 }
 
+std::vector<std::pair<std::string, int64_t>> FailuresByRuns(const RecordsSummary& summary) {
+    std::vector<std::pair<std::string, int64_t>> texts(summary.failures.begin(),
+                                                       summary.failures.end());
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return texts;
+}
+
 double Percentile(std::vector<float>& values, double fraction) {
     if (values.empty()) {
         return 0;
@@ -121,9 +174,18 @@ double Percentile(std::vector<float>& values, double fraction) {
     return low + (high - low) * (rank - static_cast<double>(below));
 }
 
-TimeFigures FiguresOf(std::vector<float> seconds) {
+TimeFigures FiguresOf(std::vector<float> seconds, double floor) {
     TimeFigures figures;
+    if (seconds.empty()) {
+        return figures;
+    }
     figures.median = Percentile(seconds, 0.5);
     figures.percentile95 = Percentile(seconds, 0.95);
+    const double high = Percentile(seconds, 0.99);
+    const auto ends = std::minmax_element(seconds.begin(), seconds.end());
+    figures.fastest = *ends.first;
+    figures.slowest = *ends.second;
+    figures.histogram =
+        HistogramOf(seconds, floor >= 0 ? std::min(floor, figures.fastest) : figures.fastest, high);
     return figures;
 }

@@ -1,5 +1,5 @@
 // fdatasync and rename.
-#include "records/output_file.h"
+#include "report/output_file.h"
 
 #include <unistd.h>
 

@@ -1,16 +1,19 @@
-// What records say in figures: runs and outcomes in all, per day, bench, port and adapter;
-// where the runs that did not repair their board stopped and why; how long repairs took per
-// image. Only aggregates are kept: the summary grows with the distinct days, benches, ports,
-// images and failure texts, and by 4 bytes per repair (its time, for the percentiles), never
-// with the records' size.
+// What records say in figures: runs and outcomes in all, per day (and hour), bench, port and
+// adapter; where the runs that did not repair their board stopped and why; how long repairs
+// took per image; the places of a bench that fail more often than the rest (suspects.h).
+// Only aggregates are kept: the summary grows with the distinct days, benches, ports, images
+// and failure texts, and by 4 bytes per repair (its time, for the percentiles), never with
+// the records' size.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/record_reader.h"
+#include "report/suspects.h"
 
 struct OutcomeCounts {
     int64_t runs = 0;
@@ -42,13 +45,25 @@ struct StopPoint {
 
 struct RepairTimes {
     std::string fileName;  // the image's file name as last recorded
+    // The bytes of its segments as last recorded; negative when no record said.
+    int64_t segmentBytes = -1;
     std::vector<float> seconds;
 };
 
-// A middle value and a high one of a set of times.
+// Times counted in bins of equal width from low on; the last bin also holds the times beyond.
+struct TimeHistogram {
+    double low = 0;
+    double binWidth = 0;
+    std::vector<int64_t> counts;
+};
+
+// A set of times in figures: its middle, a high value, its ends, and how they spread.
 struct TimeFigures {
     double median = 0;
     double percentile95 = 0;
+    double fastest = 0;
+    double slowest = 0;
+    TimeHistogram histogram;
 };
 
 struct NamedDamage {
@@ -68,6 +83,8 @@ struct FileTally {
 };
 
 constexpr size_t kNamedDamagedLines = 20;
+// Runs are told by the hour when they lie on this many days or fewer.
+constexpr size_t kDaysByHour = 2;
 
 struct RecordsSummary {
     DateRange dates;
@@ -77,8 +94,13 @@ struct RecordsSummary {
     std::string lastEnd;
     OutcomeCounts totals;
     std::map<std::string, OutcomeCounts> byDay;
+    // By hour (2026-12-16T06) while the runs' days are at most kDaysByHour; empty beyond.
+    std::map<std::string, OutcomeCounts> byHour;
     std::map<std::string, OutcomeCounts> byHost;
     std::map<PortKey, OutcomeCounts> byPort;
+    // The places of a bench that fail more often than the rest of it, from the tallies.
+    SuspectTallies tallies;
+    std::vector<Suspect> suspects;
     std::map<StopPoint, int64_t> stops;
     // By failure text; runs that recorded none under an empty text.
     std::map<std::string, int64_t> failures;
@@ -100,7 +122,8 @@ public:
     void FileRead(const std::string& file, uint64_t lines) override;
     void FileNamedAgain(const std::string& file, const std::string& sameAs) override;
 
-    const RecordsSummary& Summary() const { return summary_; }
+    // The summary of the runs visited so far, its suspects found.
+    const RecordsSummary& Summary();
 
 private:
     FileTally& Tally(const std::string& file);
@@ -108,7 +131,15 @@ private:
     RecordsSummary summary_;
 };
 
+// The failure texts and their runs, the most frequent first (texts of as many runs in their
+// order).
+std::vector<std::pair<std::string, int64_t>> FailuresByRuns(const RecordsSummary& summary);
+
 // The value below which the given fraction of the values lie, between the two nearest ranks
 // as a spreadsheet's PERCENTILE.INC and MEDIAN take it; 0 for no values. Reorders them.
 double Percentile(std::vector<float>& values, double fraction);
-TimeFigures FiguresOf(std::vector<float> seconds);
+// The histogram spans the times from the fastest (or from floor, a time no repair can beat,
+// when it is lower and not negative) to the 99th percentile, in at most kHistogramBins
+// bins of a round width; the few slower ones fall in the last bin.
+constexpr int kHistogramBins = 24;
+TimeFigures FiguresOf(std::vector<float> seconds, double floor = -1);

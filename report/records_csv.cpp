@@ -1,8 +1,8 @@
-#include "records/records_csv.h"
+#include "report/records_csv.h"
 
 #include <cmath>
 
-#include "records/output_check.h"
+#include "report/output_check.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "records/output_file.h"
+#include "report/output_file.h"
 #include "records/record_reader.h"
 
 constexpr char kDefaultCsvSeparator = ';';
