@@ -510,8 +510,10 @@ PY
 # /boards N: the bench closes by itself once N runs have ended, with exit code 0 when every
 # one repaired its board and 1 otherwise; a complete board, then one sending a wrong byte.
 # Then a paced complete board with Escape waiting in the window's queue as its run ends
-# (the window held meanwhile): exit code 0 and no crash. Then a bench started without slots
-# and without kept settings whose settings are cancelled: it never started, exit code 2.
+# (the window held meanwhile): exit code 0 and no crash. Then one given up from the close
+# question, Escape pressed again at once: no second question, the run recorded "not
+# finished", exit code 1. Then a bench started without slots and without kept settings whose
+# settings are cancelled: it never started, exit code 2.
 run_bench_boards() {
     local folder=$work/bench-boards board code status
     say "Bench window of $build with /boards: it ends by itself, with the exit code of the runs"
@@ -551,6 +553,26 @@ run_bench_boards() {
         --escape-at-end >"$folder/driver-escape.txt" || status=$?
     grep -v '^ok ' "$folder/driver-escape.txt"
     [ "$status" = 0 ] || fail "uidriver, Escape as the bench's last run ends"
+    wait_for_exit "$last_board_pid" 30
+    wait_for_gone "$folder/board"
+
+    rm -f "$folder/give-up.jsonl"
+    start_board "$folder/board" bench-boards-give-up --paced
+    wait_for_paths 10 "$folder/board" || { fail "the board's pseudo-terminal did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board"
+    status=0
+    wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" --bench '\\.\COM21' \
+        --records "$(wine_windows_path "$folder/give-up.jsonl")" --boards 1 --give-up-twice \
+        >"$folder/driver-give-up.txt" || status=$?
+    grep -v '^ok ' "$folder/driver-give-up.txt"
+    [ "$status" = 0 ] || fail "uidriver, a second Close while the bench gives its run up"
+    python3 - "$folder/give-up.jsonl" <<'PY' || fail "the given-up run's record"
+import json, sys
+got = [json.loads(line)["outcome"] for line in open(sys.argv[1], encoding="utf-8")]
+if got != ["not finished"]:
+    sys.exit("records: %r, expected one run not finished" % got)
+PY
     wait_for_exit "$last_board_pid" 30
     wait_for_gone "$folder/board"
 

@@ -37,6 +37,7 @@ constexpr int kAnswerPart = 6;
 constexpr int kLogPart = 7;
 constexpr int kLogList = 1500;
 constexpr int kLogWords = 1501;
+constexpr int kGiveUpButton = 1402;
 
 constexpr DWORD kWindowOpenMs = 120000;
 constexpr DWORD kBoardStepMs = 120000;
@@ -454,6 +455,32 @@ bool BenchSession::EscapeAsTheLastRunEnds(DWORD code) {
         return false;
     }
     return report_.Check(app_.ExitCode() == code, L"the exit code is " + std::to_wstring(code),
+                         std::to_wstring(app_.ExitCode()));
+}
+
+bool BenchSession::GiveUpAndCloseAgain() {
+    if (!AwaitRow(1, L"Основной образ", kBoardStepMs, L"sends the main image")) {
+        return false;
+    }
+    report_.Note(L"-- Escape while the board runs: the question");
+    PressEscape(main_);
+    const HWND question = AwaitDialog(L"the bench asks what to do with the board in progress");
+    if (question == nullptr) {
+        return false;
+    }
+    // The second Escape waits in the window's queue behind the click: it comes while the run
+    // is being given up.
+    report_.Note(L"-- «Прервать и закрыть», then Escape again at once");
+    Press(GetDlgItem(question, kGiveUpButton));
+    const UINT scan_code = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
+    PostMessageW(main_, WM_KEYDOWN, VK_ESCAPE, 1 | (scan_code << 16));
+    PostMessageW(main_, WM_KEYUP, VK_ESCAPE, 1 | (scan_code << 16) | 0xC0000000u);
+    report_.Check(NothingOpensWithin(kNothingOpensMs),
+                  L"a second Close while giving up asks nothing again");
+    if (!report_.Check(app_.WaitForExit(kBoardStepMs), L"the bench closes")) {
+        return false;
+    }
+    return report_.Check(app_.ExitCode() == 1, L"the exit code is 1: the board was given up",
                          std::to_wstring(app_.ExitCode()));
 }
 

@@ -49,6 +49,9 @@ public:
     // ended and before the window has looked (its thread held meanwhile); it closes, with
     // `code`, and does not crash.
     bool EscapeAsTheLastRunEnds(DWORD code);
+    // Started with /boards 1 /yes: Close while the board runs, «Прервать и закрыть», and
+    // Close again at once: the second asks nothing and the run ends given up, exit code 1.
+    bool GiveUpAndCloseAgain();
     // Started without slots and without kept settings: the settings open by themselves;
     // cancelled, and the bench closed, it ends with 2: it never started.
     bool CancelledSettingsEndWithTwo();

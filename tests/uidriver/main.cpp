@@ -9,6 +9,7 @@
 //   uidriver --app BENCH --bench PORTS --records FILE --start-and-close
 //   uidriver --app BENCH --bench PORTS --records FILE --boards N --exit-code C
 //   uidriver --app BENCH --bench PORTS --records FILE --boards 1 --exit-code C --escape-at-end
+//   uidriver --app BENCH --bench PORTS --records FILE --boards 1 --give-up-twice
 //   uidriver --app BENCH --bench PORTS --records FILE --never-started
 //   uidriver --app BENCH --bench PORTS --records FILE --settings-during-run [--snapshot-dir DIR]
 // The second form only times one repair on the board's port, for measurements, and gives up
@@ -21,11 +22,12 @@
 // folder); the sixth a long day in it on one port; the seventh only opens it on the ports and
 // closes it with Escape; the eighth starts it with /boards N /yes and waits for it to end by
 // itself with exit code C; the ninth does so with Escape waiting in the window's queue as
-// its last run ends; the tenth starts it without slots (and without kept settings), cancels
-// the settings that open and expects exit code 2; the eleventh chooses settings with all
-// sixteen ports while the board on the first asks (two boards: the first repaired, the
-// second failing after its key prompt) and expects the window to answer throughout and the
-// new settings to take over after the run. Exit status 0 when every check passed, 1 when
+// its last run ends; the tenth gives its run up from the close question and closes it again
+// at once, expecting no second question and exit code 1; the eleventh starts it without slots (and
+// without kept settings), cancels the settings that open and expects exit code 2; the eleventh
+// chooses settings with all sixteen ports while the board on the first asks (two boards: the first
+// repaired, the second failing after its key prompt) and expects the window to answer throughout
+// and the new settings to take over after the run. Exit status 0 when every check passed, 1 when
 // one failed, 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
@@ -76,6 +78,10 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
             options->mode = DriverMode::kBenchEscapeAtEnd;
             continue;
         }
+        if (name == L"--give-up-twice") {
+            options->mode = DriverMode::kBenchGiveUpTwice;
+            continue;
+        }
         if (name == L"--never-started") {
             options->mode = DriverMode::kBenchNeverStarted;
             continue;
@@ -124,6 +130,7 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         return false;
     }
     const bool bench_play = options->mode == DriverMode::kBenchEscapeAtEnd ||
+                            options->mode == DriverMode::kBenchGiveUpTwice ||
                             options->mode == DriverMode::kBenchNeverStarted ||
                             options->mode == DriverMode::kBenchSettings;
     if (!options->bench_ports.empty() && !bench_play) {
@@ -150,6 +157,7 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         case DriverMode::kBenchSettings:
             return !options->bench_ports.empty() && !options->bench_records.empty();
         case DriverMode::kBenchEscapeAtEnd:
+        case DriverMode::kBenchGiveUpTwice:
             return !options->bench_ports.empty() && !options->bench_records.empty() &&
                    !options->bench_boards.empty();
         case DriverMode::kBenchLongDay:
@@ -180,6 +188,10 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
         return session.Open({L"/boards", options.bench_boards, L"/yes"}) &&
                session.EscapeAsTheLastRunEnds(options.bench_exit_code);
     }
+    if (options.mode == DriverMode::kBenchGiveUpTwice) {
+        return session.Open({L"/boards", options.bench_boards, L"/yes"}) &&
+               session.GiveUpAndCloseAgain();
+    }
     if (options.mode == DriverMode::kBenchNeverStarted) {
         return session.Open({}, true) && session.CancelledSettingsEndWithTwo();
     }
@@ -207,6 +219,7 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
         case DriverMode::kBenchStartAndClose:
         case DriverMode::kBenchBoards:
         case DriverMode::kBenchEscapeAtEnd:
+        case DriverMode::kBenchGiveUpTwice:
         case DriverMode::kBenchNeverStarted:
         case DriverMode::kBenchSettings:
             return PlayBench(options, report);
@@ -237,6 +250,7 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
         case DriverMode::kBenchStartAndClose:
         case DriverMode::kBenchBoards:
         case DriverMode::kBenchEscapeAtEnd:
+        case DriverMode::kBenchGiveUpTwice:
         case DriverMode::kBenchNeverStarted:
         case DriverMode::kBenchSettings:
             break;
@@ -274,7 +288,7 @@ int main() {
             "                [--failing-every K]\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --start-and-close\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --boards N --exit-code C\n"
-            "                [--escape-at-end]\n"
+            "                [--escape-at-end | --give-up-twice]\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --never-started\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --settings-during-run\n"
             "                [--snapshot-dir DIR]\n",

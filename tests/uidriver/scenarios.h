@@ -22,6 +22,7 @@ enum class DriverMode {
     kBenchStartAndClose,  // the bench window opens on its ports and Escape ends it
     kBenchBoards,         // the bench window with /boards N /yes ends by itself
     kBenchEscapeAtEnd,    // the same, Escape queued as its last run ends
+    kBenchGiveUpTwice,    // the same, its run given up and Close pressed again
     kBenchNeverStarted,   // the bench window without slots: settings cancelled, exit code 2
     kBenchSettings,       // the bench window's settings chosen while a board runs
 };
