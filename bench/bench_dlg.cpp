@@ -34,6 +34,7 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kMovingRefreshMs = 100;
 constexpr UINT kIdleRefreshMs = 500;
 constexpr auto kStationTick = std::chrono::milliseconds(100);
+constexpr auto kRowsAddedAtOnceFor = std::chrono::milliseconds(150);
 // A tooltip wider than this wraps.
 constexpr int kTipWidthDialogUnits = 300;
 
@@ -222,9 +223,13 @@ void CBenchDlg::EndStation() {
     statuses_.clear();
 }
 
+// A row is eight windows: sixteen at once take a slow PC (or an emulated one) past the time
+// in which the window must answer. The rest come at the next refreshes, a tenth of a second
+// apart.
 void CBenchDlg::AddRows(size_t count) {
     const HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    while (rows_.size() < count) {
+    const auto until = std::chrono::steady_clock::now() + kRowsAddedAtOnceFor;
+    while (rows_.size() < count && (rows_.empty() || std::chrono::steady_clock::now() < until)) {
         const int slot = static_cast<int>(rows_.size()) + 1;
         const HWND after = rows_.empty() ? GetDlgItem(IDC_NO_SLOTS) : rows_.back()->Last();
         rows_.push_back(std::make_unique<SlotRow>(
@@ -323,7 +328,7 @@ void CBenchDlg::Refresh() {
     }
     ShowNotice();
     SetRefreshPace(RunsInProgress() > 0 || closing_ != Closing::No || settingsPending_ ||
-                   starter_ != nullptr);
+                   starter_ != nullptr || rows_.size() < statuses_.size());
     EndOrRestartWhenDone(totals);
 }
 
@@ -335,17 +340,16 @@ void CBenchDlg::ShowRows() {
         recordError_ = recordError;
     }
     if (statuses_.size() > rows_.size()) {
-        const bool first = !hadRows_;
         AddRows(statuses_.size());
         Layout();
-        if (first) {
+        if (!hadRows_ && rows_.size() == statuses_.size()) {
             CentreOnWorkArea();  // as the window opened, now that it has its height
+            hadRows_ = true;
         }
-        hadRows_ = true;
     }
     const SteadyTime now = std::chrono::steady_clock::now();
     bool newlyAsking = false;
-    for (size_t i = 0; i < statuses_.size(); ++i) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
         const RowView view = MakeRowView(statuses_[i], now);
         newlyAsking = newlyAsking || (view.asking && !rows_[i]->Asking());
         rows_[i]->Show(view, now);
@@ -668,7 +672,7 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
 }
 
 void CBenchDlg::OpenLog(int slot) {
-    if (!front_ || slot > static_cast<int>(statuses_.size())) {
+    if (!front_ || slot > static_cast<int>(rows_.size())) {
         return;
     }
     const SlotStatus& status = statuses_[static_cast<size_t>(slot - 1)];
