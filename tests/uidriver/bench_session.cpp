@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "tests/uidriver/app_windows.h"
@@ -114,10 +115,13 @@ bool BenchSession::Open(const std::vector<std::wstring>& extra, bool without_por
                        std::wstring(L"the bench window \"") + kBenchCaption + L"\" opens")) {
         return false;
     }
-    // The station starts on a thread of its own: its rows come once it has.
+    // The station starts on a thread of its own: its rows come once it has, a few at a time.
+    const int rows =
+        1 + static_cast<int>(std::count(options_.ports.begin(), options_.ports.end(), L','));
     return without_ports ||
-           report_.Check(WaitFor([this] { return Control(1, kKeyPart) != nullptr; }, kWindowOpenMs),
-                         L"the rows of the bench's ports appear");
+           report_.Check(
+               WaitFor([this, rows] { return Control(rows, kKeyPart) != nullptr; }, kWindowOpenMs),
+               L"the rows of the bench's ports appear");
 }
 
 bool BenchSession::ReadRow(int slot, BenchRow* row) {
@@ -475,6 +479,8 @@ bool BenchSession::GiveUpAndCloseAgain() {
     const UINT scan_code = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
     PostMessageW(main_, WM_KEYDOWN, VK_ESCAPE, 1 | (scan_code << 16));
     PostMessageW(main_, WM_KEYUP, VK_ESCAPE, 1 | (scan_code << 16) | 0xC0000000u);
+    report_.Check(WaitFor([question] { return IsWindowVisible(question) == FALSE; }, kUiReactionMs),
+                  L"the question closes");
     report_.Check(NothingOpensWithin(kNothingOpensMs),
                   L"a second Close while giving up asks nothing again");
     if (!report_.Check(app_.WaitForExit(kBoardStepMs), L"the bench closes")) {

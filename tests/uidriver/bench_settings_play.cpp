@@ -170,11 +170,12 @@ bool BenchSession::PlaySettingsDuringARun() {
         },
         kUiReactionMs);
     report_.Check(restarted, L"the new settings take over once the run has ended: 16 rows", notice);
+    const std::wstring looks = std::to_wstring(probe.Looks()) + L" looks, " +
+                               std::to_wstring(probe.Unanswered()) + L" unanswered, the slowest " +
+                               std::to_wstring(probe.SlowestMs()) + L" ms";
+    report_.Note(L"the window asked every 100 ms: " + looks);
     report_.Check(probe.Unanswered() == 0 && probe.SlowestMs() < 1000,
-                  L"the window answered within a second throughout",
-                  std::to_wstring(probe.Looks()) + L" looks, " +
-                      std::to_wstring(probe.Unanswered()) + L" unanswered, the slowest " +
-                      std::to_wstring(probe.SlowestMs()) + L" ms");
+                  L"the window answered within a second throughout", looks);
     if (!restarted) {
         return false;
     }
