@@ -161,11 +161,12 @@ bool BenchSession::PlaySettingsDuringARun() {
         wait([&] { return ReadRow(1, &row) && row.state.find(kWrongByte) != std::wstring::npos; },
              kBoardStepMs);
     report_.Check(failed, L"row 1: the run goes on to its end (a wrong byte)", row.state);
-    const HWND last_key = GetDlgItem(main_, kRowFirst + kPartsPerRow * (kRows - 1));
+    // The rows of the new station, once it has started: the last one's key is "g".
     std::wstring key;
     const bool restarted = wait(
         [&] {
-            return IsWindow(last_key) != FALSE && ReadText(last_key, &key) && key == L"g" &&
+            const HWND last_key = GetDlgItem(main_, kRowFirst + kPartsPerRow * (kRows - 1));
+            return last_key != nullptr && ReadText(last_key, &key) && key == L"g" &&
                    ReadText(notice_text, &notice) && notice.empty();
         },
         kUiReactionMs);
