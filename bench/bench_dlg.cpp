@@ -1,11 +1,13 @@
 #include "bench/bench_dlg.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dbt.h>
 #include <shellapi.h>
 
 #include <chrono>
 
+#include "bench/bench_keys.h"
 #include "bench/close_dlg.h"
 #include "bench/log_dlg.h"
 #include "bench/resource.h"
@@ -24,9 +26,17 @@ namespace {
 constexpr char kProgramName[] = "RepairVELDBench";
 // The station's threads post this, coalesced, when a slot changed.
 constexpr UINT kSlotsChanged = WM_APP + 1;
+// The starter's thread posts this once the station has started, or its plan failed.
+constexpr UINT kStationStarted = WM_APP + 2;
 constexpr UINT_PTR kRefreshTimer = 1;
-constexpr UINT kRefreshMs = 100;
+// Ten times a second while a bar or a clock of a run moves; twice a second otherwise, for
+// the time since the start: every other change comes with the station's notice.
+constexpr UINT kMovingRefreshMs = 100;
+constexpr UINT kIdleRefreshMs = 500;
 constexpr auto kStationTick = std::chrono::milliseconds(100);
+constexpr auto kRowsAddedAtOnceFor = std::chrono::milliseconds(150);
+// A tooltip wider than this wraps.
+constexpr int kTipWidthDialogUnits = 300;
 
 // The window's layout in dialog units.
 constexpr int kMargin = 7;
@@ -61,6 +71,17 @@ char LocaleSign(LCTYPE setting, char otherwise) {
 
 }  // namespace
 
+class CBenchDlg::ModalScope {
+public:
+    explicit ModalScope(CBenchDlg& window) : window_(window) { ++window_.modalDepth_; }
+    ~ModalScope() { --window_.modalDepth_; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    CBenchDlg& window_;
+};
+
 CBenchDlg::CBenchDlg(BenchOptions options, BenchSettings kept, std::string folder)
     : CDialogEx(IDD_BENCH),
       options_(std::move(options)),
@@ -68,7 +89,11 @@ CBenchDlg::CBenchDlg(BenchOptions options, BenchSettings kept, std::string folde
       folder_(std::move(folder)) {}
 
 CBenchDlg::~CBenchDlg() {
-    StopStation();
+    EndStation();
+}
+
+int CBenchDlg::ExitCode() const {
+    return tally_.ExitCode(StationTotals(), !recordError_.empty());
 }
 
 std::string CBenchDlg::RecordsFile() const {
@@ -85,15 +110,18 @@ std::string CBenchDlg::ImagePath() const {
     return settings_.imagePath.empty() ? folder_ + kImageFileName : settings_.imagePath;
 }
 
+// The boards of /boards count over the window's whole life: a station started after a
+// settings change takes what the earlier ones left.
 StationRequest CBenchDlg::Request() const {
-    if (options_.slotsGiven) {
-        return options_.request;
-    }
     StationRequest request;
-    request.ports = settings_.ports;
-    request.allAdapters = settings_.allAdapters;
-    request.match = settings_.match;
-    request.boards = options_.request.boards;
+    if (options_.slotsGiven) {
+        request = options_.request;
+    } else {
+        request.ports = settings_.ports;
+        request.allAdapters = settings_.allAdapters;
+        request.match = settings_.match;
+    }
+    request.boards = tally_.BoardsLeft(options_.request.boards);
     return request;
 }
 
@@ -110,6 +138,14 @@ BOOL CBenchDlg::OnInitDialog() {
     askingBrush_ = CreateSolidBrush(kAskingColour);
     passedBrush_ = CreateSolidBrush(kPassedColour);
     failedBrush_ = CreateSolidBrush(kFailedColour);
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                            WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    RECT tipWidth = {0, 0, kTipWidthDialogUnits, 0};
+    MapDialogRect(m_hWnd, &tipWidth);
+    ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, tipWidth.right);
+    placement_ = std::make_unique<DialogPlacement>(m_hWnd);
 
     if (options_.slotsGiven || settings_.known) {
         StartStation();
@@ -119,20 +155,14 @@ BOOL CBenchDlg::OnInitDialog() {
     }
     Layout();
     Refresh();
-    SetTimer(m_hWnd, kRefreshTimer, kRefreshMs, nullptr);
     ShowWindow(SW_SHOW);
     return TRUE;
 }
 
 void CBenchDlg::StartStation() {
-    StationPlan plan;
-    std::string error;
-    if (!MakeStationPlan(Request(), plan, error)) {
-        notStarted_ = L"Стенд не запущен: " + WideFromUtf8(error);
-        AfxMessageBox(notStarted_.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        return;
+    if (tally_.BoardsLeft(options_.request.boards) < 0) {
+        return;  // the boards of /boards have all run
     }
-    notStarted_.clear();
     const HWND window = m_hWnd;
     front_ = std::make_unique<BenchFront>(
         RecordsFile(), [window] { ::PostMessageW(window, kSlotsChanged, 0, 0); });
@@ -146,20 +176,54 @@ void CBenchDlg::StartStation() {
     runs_ = std::make_unique<StationRuns>(setup, *front_);
     StationRuns& runs = *runs_;
     BenchFront& front = *front_;
-    station_ = std::make_unique<Station>(
-        plan,
+    starter_ = std::make_unique<StationStarter>(
+        Request(),
         [&runs](StationSlot& slot, PortHandle port, const std::string& name) {
             return runs.Run(slot, port, name);
         },
-        [&front](int slot, SlotEvent event) { front.SlotChanged(slot, event); });
-    station_->Start();
+        [&front](int slot, SlotEvent event) { front.SlotChanged(slot, event); },
+        [window] { ::PostMessageW(window, kStationStarted, 0, 0); });
+    notStarted_ = L"Стенд запускается…";
+}
+
+void CBenchDlg::StationStarted() {
+    if (!starter_) {
+        return;
+    }
+    std::string error;
+    station_ = starter_->Take(error);
+    starter_.reset();
+    if (!station_) {
+        runs_.reset();
+        front_.reset();
+        notStarted_ = L"Стенд не запущен: " + WideFromUtf8(error);
+        ShowNotice();
+        ModalScope modal(*this);
+        AfxMessageBox(notStarted_.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    notStarted_.clear();
+    tally_.StationStarted();
+    if (closing_ != Closing::No || settingsPending_) {
+        station_->StopArming();
+    }
     Station& station = *station_;
     ticker_ = std::make_unique<PeriodicTicker>(kStationTick, [&station] { station.Tick(); });
     SetDlgItemTextW(m_hWnd, IDC_RECORDS_PATH, WideFromAnsi(RecordsFile()).c_str());
+    Layout();
 }
 
-void CBenchDlg::StopStation() {
+void CBenchDlg::EndStation() {
+    starter_.reset();
     ticker_.reset();
+    // Read again: the last run may have ended after the window last looked.
+    if (station_) {
+        tally_.StationEnded(station_->Totals(), false);
+        lastOutcomes_.Keep(station_->Statuses());
+    }
+    if (front_ && !front_->RecordError().empty()) {
+        recordError_ = front_->RecordError();
+    }
     station_.reset();  // stops arming and waits for the slots
     runs_.reset();
     front_.reset();
@@ -167,13 +231,17 @@ void CBenchDlg::StopStation() {
     statuses_.clear();
 }
 
+// A row is eight windows: sixteen at once take a slow PC (or an emulated one) past the time
+// in which the window must answer. The rest come at the next refreshes, a tenth of a second
+// apart.
 void CBenchDlg::AddRows(size_t count) {
     const HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    while (rows_.size() < count) {
+    const auto until = std::chrono::steady_clock::now() + kRowsAddedAtOnceFor;
+    while (rows_.size() < count && (rows_.empty() || std::chrono::steady_clock::now() < until)) {
         const int slot = static_cast<int>(rows_.size()) + 1;
         const HWND after = rows_.empty() ? GetDlgItem(IDC_NO_SLOTS) : rows_.back()->Last();
         rows_.push_back(std::make_unique<SlotRow>(
-            m_hWnd, slot, after, kRowsY + kRowHeight * (slot - 1), font, boldFont_));
+            m_hWnd, slot, after, kRowsY + kRowHeight * (slot - 1), font, boldFont_, tips_));
     }
 }
 
@@ -185,7 +253,7 @@ void CBenchDlg::Place(int id, int x, int y, int width, int height) {
 }
 
 // The rows below the headings, then the records line and the buttons; the window takes the
-// height they need.
+// height they need, and stays on its monitor's work area as it grows.
 void CBenchDlg::Layout() {
     const int inner = kWidth - 2 * kMargin;
     Place(IDC_TOTALS, kMargin, kTotalsY, inner, 10);
@@ -216,71 +284,149 @@ void CBenchDlg::Layout() {
     AdjustWindowRectEx(&client, style, FALSE, exStyle);
     SetWindowPos(m_hWnd, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    KeepOnScreen();
+}
+
+void CBenchDlg::CentreOnWorkArea() {
+    const RECT work = WorkAreaOf(m_hWnd);
+    RECT window;
+    GetWindowRect(m_hWnd, &window);
+    const int left = (work.left + work.right - (window.right - window.left)) / 2;
+    const int top = (work.top + work.bottom - (window.bottom - window.top)) / 2;
+    SetWindowPos(m_hWnd, nullptr, left < work.left ? work.left : left,
+                 top < work.top ? work.top : top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Rows added later (an adapter plugged in, new settings) grow the window downwards: it moves
+// up as far as it takes to stay whole on its monitor's work area.
+void CBenchDlg::KeepOnScreen() {
+    if (IsIconic()) {
+        return;
+    }
+    const RECT work = WorkAreaOf(m_hWnd);
+    RECT window;
+    GetWindowRect(m_hWnd, &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    int left = window.left;
+    int top = window.top;
+    if (top + height > work.bottom) {
+        top = work.bottom - height;
+    }
+    if (left + width > work.right) {
+        left = work.right - width;
+    }
+    top = top < work.top ? work.top : top;
+    left = left < work.left ? work.left : left;
+    if (left != window.left || top != window.top) {
+        SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 // Copies of the slots' status, taken under the station's locks; every window call after.
 void CBenchDlg::Refresh() {
-    if (!station_) {
-        ShowNotice();
-        return;
+    StationTotals totals;  // of the station running now; none: nothing yet
+    if (station_) {
+        totals = station_->Totals();
+        ShowRows();
+        ShowTotals(tally_.Totals(totals));
+        if (closing_ == Closing::GiveUp) {
+            station_->AbandonRuns();  // again at every refresh: a run that was just starting too
+        }
     }
+    ShowNotice();
+    SetRefreshPace(RunsInProgress() > 0 || closing_ != Closing::No || settingsPending_ ||
+                   starter_ != nullptr || rows_.size() < statuses_.size());
+    EndOrRestartWhenDone(totals);
+}
+
+void CBenchDlg::ShowRows() {
     statuses_ = station_->Statuses();
-    const StationTotals totals = station_->Totals();
+    lastOutcomes_.FillIn(statuses_);
+    const std::string recordError = front_->RecordError();
+    if (!recordError.empty()) {
+        recordError_ = recordError;
+    }
     if (statuses_.size() > rows_.size()) {
         AddRows(statuses_.size());
         Layout();
+        if (!hadRows_ && rows_.size() == statuses_.size()) {
+            CentreOnWorkArea();  // as the window opened, now that it has its height
+            hadRows_ = true;
+        }
     }
     const SteadyTime now = std::chrono::steady_clock::now();
     bool newlyAsking = false;
-    for (size_t i = 0; i < statuses_.size(); ++i) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
         const RowView view = MakeRowView(statuses_[i], now);
         newlyAsking = newlyAsking || (view.asking && !rows_[i]->Asking());
-        rows_[i]->Show(view);
+        rows_[i]->Show(view, now);
     }
     if (newlyAsking) {
         MessageBeep(MB_ICONEXCLAMATION);
     }
-    ShowTotals(totals);
-    ShowNotice();
-    if (closing_ == Closing::GiveUp) {
-        station_->AbandonRuns();  // again at every refresh: a run that was just starting too
+}
+
+// Once nothing runs (no station, or one whose slots' threads have all ended), no station is
+// being started and no dialog of the window is open: the window closes when it was asked to
+// or its boards are done, or starts the station of the settings chosen while boards ran.
+void CBenchDlg::EndOrRestartWhenDone(const StationTotals& totals) {
+    if (modalDepth_ > 0 || starter_ || (station_ && !station_->Ended())) {
+        return;
     }
-    const bool boardsDone = options_.request.boards > 0 && !station_->Arming();
-    if ((closing_ != Closing::No || boardsDone) && station_->Ended()) {
+    const StationTotals life = tally_.Totals(totals);
+    const int boards = options_.request.boards;
+    const bool boardsDone = boards > 0 && life.repaired + life.failed >= boards;
+    if (closing_ != Closing::No || boardsDone) {
         Finish();
+        return;
+    }
+    if (settingsPending_) {
+        settingsPending_ = false;
+        EndStation();
+        StartStation();
+        Layout();
+        Refresh();
     }
 }
 
 void CBenchDlg::ShowTotals(const StationTotals& totals) {
     const bool stopping = closing_ != Closing::No || !station_->Arming();
     const std::wstring text = WideFromUtf8(TotalsText(totals, stopping));
-    wchar_t shown[512] = {};
-    GetDlgItemTextW(m_hWnd, IDC_TOTALS, shown, 512);
-    if (text != shown) {
+    if (text != shownTotals_) {
         SetDlgItemTextW(m_hWnd, IDC_TOTALS, text.c_str());
+        shownTotals_ = text;
     }
 }
 
 void CBenchDlg::ShowNotice() {
     std::wstring text = notStarted_;
-    if (front_ && !front_->RecordError().empty()) {
-        text = L"Запись ремонта не сохранена: " + WideFromAnsi(front_->RecordError());
+    if (!recordError_.empty()) {
+        text = L"Запись ремонта не сохранена: " + WideFromAnsi(recordError_);
+    } else if (settingsPending_) {
+        text = L"Новая настройка вступит в силу, когда закончатся начатые платы.";
     } else if (station_ && !station_->Notice().empty()) {
         text = L"Адаптеров больше, чем слотов: лишние не используются.";
     }
-    wchar_t shown[1024] = {};
-    GetDlgItemTextW(m_hWnd, IDC_NOTICE, shown, 1024);
-    if (text != shown) {
+    if (text != shownNotice_) {
         SetDlgItemTextW(m_hWnd, IDC_NOTICE, text.c_str());
+        shownNotice_ = text;
+    }
+}
+
+void CBenchDlg::SetRefreshPace(bool fast) {
+    const UINT period = fast ? kMovingRefreshMs : kIdleRefreshMs;
+    if (m_hWnd != nullptr && period != refreshMs_) {
+        SetTimer(m_hWnd, kRefreshTimer, period, nullptr);
+        refreshMs_ = period;
     }
 }
 
 void CBenchDlg::Finish() {
-    const bool failed = station_->Totals().failed > 0 || !front_->RecordError().empty();
-    exitCode_ = failed ? 1 : 0;
     KillTimer(m_hWnd, kRefreshTimer);
-    StopStation();
-    EndDialog(exitCode_);
+    refreshMs_ = 0;
+    EndStation();
+    EndDialog(ExitCode());
 }
 
 int CBenchDlg::RunsInProgress() const {
@@ -291,61 +437,116 @@ int CBenchDlg::RunsInProgress() const {
     return count;
 }
 
+bool CBenchDlg::AnyRowAsking() const {
+    for (const auto& row : rows_) {
+        if (row->Asking()) {
+            return true;
+        }
+    }
+    if (station_) {
+        for (const SlotStatus& slot : station_->Statuses()) {
+            if (slot.phase == SlotPhase::Asking) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Closing is only ever raised: letting the boards finish never undoes giving them up. A
+// station still being started is stopped as soon as it is there.
+void CBenchDlg::CloseAs(Closing closing) {
+    if (closing <= closing_) {
+        return;
+    }
+    closing_ = closing;
+    if (station_ && closing == Closing::GiveUp) {
+        station_->AbandonRuns();
+    } else if (station_) {
+        station_->StopArming();
+    }
+}
+
+// Every step may end the station (the last run ended just now) or start the next: the
+// station is looked at again after each.
 void CBenchDlg::OnCancel() {
     if (!station_) {
-        EndDialog(IDCANCEL);
+        if (starter_) {
+            CloseAs(Closing::LetFinish);
+        } else {
+            Finish();
+        }
         return;
     }
     Refresh();
+    if (!station_) {
+        if (starter_) {
+            CloseAs(Closing::LetFinish);
+        }
+        return;
+    }
+    if (closing_ == Closing::GiveUp) {
+        return;
+    }
     const int inProgress = RunsInProgress();
     if (inProgress == 0) {
-        closing_ = Closing::LetFinish;
-        station_->StopArming();
+        CloseAs(Closing::LetFinish);
+        Refresh();
         return;
     }
-    CCloseDlg question(this, inProgress);
-    switch (question.Ask()) {
-        case CCloseDlg::Choice::LetFinish:
-            closing_ = Closing::LetFinish;
-            station_->StopArming();
-            break;
-        case CCloseDlg::Choice::GiveUp:
-            closing_ = Closing::GiveUp;
-            station_->AbandonRuns();
-            break;
-        case CCloseDlg::Choice::Stay:
-            break;
+    CCloseDlg::Choice choice = CCloseDlg::Choice::Stay;
+    {
+        ModalScope modal(*this);
+        CCloseDlg question(this, inProgress);
+        choice = question.Ask();
     }
-}
-
-// A slot's key answers its prompt wherever the focus is; Enter answers the one row that
-// asks. Keys are taken by their place on the keyboard, whatever the keyboard's language.
-bool CBenchDlg::AnswerByKey(WPARAM key) {
-    if (!station_ || (GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000)) {
-        return false;
+    if (!station_) {
+        return;
     }
-    char slotKey = '\0';
-    if (key >= '1' && key <= '9') {
-        slotKey = static_cast<char>(key);
-    } else if (key >= VK_NUMPAD1 && key <= VK_NUMPAD9) {
-        slotKey = static_cast<char>('1' + (key - VK_NUMPAD1));
-    } else if (key >= 'A' && key <= 'G') {
-        slotKey = static_cast<char>('a' + (key - 'A'));
-    } else if (key == VK_RETURN) {
-        return station_->PressKey('\n');
+    if (choice == CCloseDlg::Choice::LetFinish) {
+        CloseAs(Closing::LetFinish);
+    } else if (choice == CCloseDlg::Choice::GiveUp) {
+        CloseAs(Closing::GiveUp);
     }
-    if (slotKey == '\0' || SlotOfKey(slotKey) > static_cast<int>(rows_.size())) {
-        return false;
-    }
-    station_->PressKey(slotKey);
     Refresh();
-    return true;  // a slot's key never does anything else here
 }
 
+bool CBenchDlg::AnswerByKey(WPARAM key) {
+    const bool controlOrAlt =
+        (GetKeyState(VK_CONTROL) & 0x8000) != 0 || (GetKeyState(VK_MENU) & 0x8000) != 0;
+    const KeyChoice choice = ChooseKeyUse(static_cast<unsigned>(key), controlOrAlt,
+                                          static_cast<int>(rows_.size()), AnyRowAsking());
+    switch (choice.use) {
+        case KeyUse::PassOn:
+            return false;
+        case KeyUse::Swallow:
+            return true;
+        case KeyUse::AnswerSlot:
+            if (station_) {
+                station_->PressKey(SlotKey(choice.slot));
+                Refresh();
+            }
+            return true;
+        case KeyUse::AnswerTheAsking:
+            if (station_) {
+                station_->PressKey('\n');
+                Refresh();
+            }
+            return true;
+    }
+    return false;
+}
+
+// Keys by their place on the keyboard (AnswerByKey); a typed letter never reaches the
+// dialog's search for a mnemonic without Alt: in a Cyrillic layout the letters of «&Закрыть»
+// and «Открыть &папку» lie on the keys an operator presses at a bench.
 bool CBenchDlg::PreTranslateMessage(MSG* message) {
-    if (message->message == WM_KEYDOWN &&
-        (message->hwnd == m_hWnd || IsChild(m_hWnd, message->hwnd)) &&
-        AnswerByKey(message->wParam)) {
+    const bool ours = message->hwnd == m_hWnd || IsChild(m_hWnd, message->hwnd);
+    if (ours && message->message == WM_KEYDOWN && AnswerByKey(message->wParam)) {
+        return true;
+    }
+    if (ours && message->message == WM_CHAR &&
+        IsCharAlphaNumericW(static_cast<wchar_t>(message->wParam))) {
         return true;
     }
     return CDialogEx::PreTranslateMessage(message);
@@ -376,9 +577,14 @@ bool CBenchDlg::OnCommand(int id, int code) {
         case IDC_OPEN_FOLDER:
             OpenRecordsFolder();
             return true;
-        case IDC_SAVE_REPORT:
-            SaveReport();
+        case IDC_SAVE_REPORT: {
+            {
+                ModalScope modal(*this);
+                SaveReport();
+            }
+            Refresh();
             return true;
+        }
         default:
             return false;
     }
@@ -396,6 +602,10 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             if (front_) {
                 front_->NoticeTaken();
             }
+            Refresh();
+            return true;
+        case kStationStarted:
+            StationStarted();
             Refresh();
             return true;
         case WM_DEVICECHANGE:
@@ -417,7 +627,8 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             break;
         case WM_DESTROY:
             KillTimer(m_hWnd, kRefreshTimer);
-            StopStation();
+            EndStation();
+            placement_.reset();
             DeleteObject(boldFont_);
             DeleteObject(askingBrush_);
             DeleteObject(passedBrush_);
@@ -433,7 +644,7 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
 // written shows in red.
 INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
     const int id = GetDlgCtrlID(control);
-    if (id == IDC_NOTICE && front_ && !front_->RecordError().empty()) {
+    if (id == IDC_NOTICE && !recordError_.empty()) {
         SetTextColor(dc, kFailedText);
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
@@ -469,20 +680,25 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
 }
 
 void CBenchDlg::OpenLog(int slot) {
-    if (!front_ || slot > static_cast<int>(statuses_.size())) {
+    if (!front_ || slot > static_cast<int>(rows_.size())) {
         return;
     }
     const SlotStatus& status = statuses_[static_cast<size_t>(slot - 1)];
     const std::wstring title = L"Журнал: слот " + WideFromUtf8(std::string(1, SlotKey(slot))) +
                                L", " + WideFromUtf8(PortLabel(status.portName));
-    CLogDlg log(this, *front_, slot, title);
-    log.DoModal();
+    const SlotRow& row = *rows_[static_cast<size_t>(slot - 1)];
+    {
+        ModalScope modal(*this);
+        CLogDlg log(this, *front_, slot, title, [&row] { return row.Words(); });
+        log.DoModal();
+    }
+    Refresh();
 }
 
+// Settings chosen while boards run wait for them: the station stops arming, and the next one
+// starts once every run has ended (EndOrRestartWhenDone). The window never waits for a run.
 void CBenchDlg::OpenSettings() {
-    if (RunsInProgress() > 0) {
-        AfxMessageBox(L"Настройку можно менять, когда ни одна плата не прошивается.",
-                      MB_OK | MB_ICONINFORMATION);
+    if (closing_ != Closing::No) {
         return;
     }
     BenchSettings shown = settings_;
@@ -493,18 +709,29 @@ void CBenchDlg::OpenSettings() {
         shown.allAdapters = options_.request.allAdapters;
         shown.match = options_.request.match;
     }
-    CSettingsDlg dialog(this, shown, UserRecordsFile(), folder_ + kImageFileName);
-    if (!dialog.Choose()) {
-        return;
+    bool chosen = false;
+    {
+        ModalScope modal(*this);
+        CSettingsDlg dialog(this, shown, UserRecordsFile(), folder_ + kImageFileName);
+        chosen = dialog.Choose();
+        if (chosen) {
+            settings_ = dialog.Settings();
+        }
     }
-    settings_ = dialog.Settings();
-    SaveBenchSettings(settings_);
-    options_.slotsGiven = false;
-    options_.recordsFile.clear();
-    options_.imagePath.clear();
-    StopStation();
-    StartStation();
-    Layout();
+    if (chosen) {
+        SaveBenchSettings(settings_);
+        options_.slotsGiven = false;
+        options_.recordsFile.clear();
+        options_.imagePath.clear();
+        if (station_ || starter_) {
+            settingsPending_ = true;
+            if (station_) {
+                station_->StopArming();
+            }
+        } else {
+            StartStation();
+        }
+    }
     Refresh();
 }
 

@@ -10,8 +10,13 @@ constexpr UINT kFollowMs = 300;
 
 }  // namespace
 
-CLogDlg::CLogDlg(CWnd* parent, const BenchFront& front, int slot, const std::wstring& title)
-    : CDialogEx(IDD_LOG, parent), front_(front), slot_(slot), title_(title) {}
+CLogDlg::CLogDlg(CWnd* parent, const BenchFront& front, int slot, const std::wstring& title,
+                 std::function<std::string()> words)
+    : CDialogEx(IDD_LOG, parent),
+      front_(front),
+      slot_(slot),
+      title_(title),
+      words_(std::move(words)) {}
 
 void CLogDlg::DoDataExchange(CDataExchange* pDX) {
     CDialogEx::DoDataExchange(pDX);
@@ -21,6 +26,7 @@ void CLogDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CLogDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetWindowText(title_.c_str());
+    ShowWords();
     ShowNewLines();
     SetTimer(m_hWnd, kFollowTimer, kFollowMs, nullptr);
     return TRUE;
@@ -29,6 +35,7 @@ BOOL CLogDlg::OnInitDialog() {
 bool CLogDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
         case WM_TIMER:
+            ShowWords();
             ShowNewLines();
             return true;
         case WM_DESTROY:
@@ -40,6 +47,29 @@ bool CLogDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& res
     return CDialogEx::OnMessage(message, wParam, lParam, result);
 }
 
+void CLogDlg::ShowWords() {
+    const std::string words = words_();
+    if (words != shownWords_) {
+        SetDlgItemTextW(m_hWnd, IDC_LOG_WORDS, WideFromUtf8(words).c_str());
+        shownWords_ = words;
+    }
+}
+
+// A list box scrolls sideways only as far as it is told: as far as its longest line.
+void CLogDlg::WidenTo(const std::wstring& line) {
+    const HDC dc = GetDC(lines_.m_hWnd);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(lines_.SendMessage(WM_GETFONT)));
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(lines_.m_hWnd, dc);
+    const int margin = 2 * GetSystemMetrics(SM_CXEDGE);
+    if (size.cx + margin > widest_) {
+        widest_ = size.cx + margin;
+        lines_.SendMessage(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest_));
+    }
+}
+
 // Lines are only added while a run goes on; a new run starts the list again.
 void CLogDlg::ShowNewLines() {
     const BenchFront::SlotLog log = front_.LastLog(slot_);
@@ -49,9 +79,13 @@ void CLogDlg::ShowNewLines() {
     if (log.run != shownRun_) {
         lines_.ResetContent();
         shownLines_ = 0;
+        widest_ = 0;
+        lines_.SendMessage(LB_SETHORIZONTALEXTENT, 0);
     }
     for (size_t i = shownLines_; i < log.lines.size(); ++i) {
-        lines_.AddString(WideFromUtf8(log.lines[i]).c_str());
+        const std::wstring line = WideFromUtf8(log.lines[i]);
+        lines_.AddString(line.c_str());
+        WidenTo(line);
     }
     if (log.lines.size() > shownLines_) {
         lines_.SendMessage(LB_SETTOPINDEX, log.lines.size() - 1);

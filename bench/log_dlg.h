@@ -1,7 +1,9 @@
 // A slot's last run's log, the same lines as the main window's log, as it grows while the
-// run goes on.
+// run goes on; above them the row's words, whole (its state, the last outcome and its
+// reason). Long lines can be scrolled to.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "bench/bench_front.h"
@@ -10,7 +12,9 @@
 
 class CLogDlg : public CDialogEx {
 public:
-    CLogDlg(CWnd* parent, const BenchFront& front, int slot, const std::wstring& title);
+    // words: the row's words now (UTF-8), asked as the log follows the run.
+    CLogDlg(CWnd* parent, const BenchFront& front, int slot, const std::wstring& title,
+            std::function<std::string()> words);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -19,12 +23,17 @@ protected:
 
 private:
     void ShowNewLines();
+    void ShowWords();
+    void WidenTo(const std::wstring& line);
 
     const BenchFront& front_;
     const int slot_;
     const std::wstring title_;
+    const std::function<std::string()> words_;
     CListBox lines_;
     unsigned shownVersion_ = 0;
     unsigned shownRun_ = 0;
     size_t shownLines_ = 0;
+    std::string shownWords_;
+    int widest_ = 0;  // pixels: the list's horizontal extent
 };

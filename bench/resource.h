@@ -44,6 +44,7 @@
 
 // A slot's log.
 #define IDC_LOG_LINES 1500
+#define IDC_LOG_WORDS 1501
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

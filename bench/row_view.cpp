@@ -82,6 +82,8 @@ void ShowRun(const SlotStatus& slot, SteadyTime now, RowView& view) {
         progress.secondsLeft >= 0 ? rate + u8", осталось " + Duration(progress.secondsLeft) : rate;
 }
 
+// What to do first («Снимите плату»), then how the last board ended and why: a row too narrow
+// for a long reason still tells whether to take the board off.
 void ShowIdle(const SlotStatus& slot, RowView& view) {
     view.tone = IdleTone(slot.phase);
     view.state = IdleWords(slot.phase);
@@ -90,11 +92,28 @@ void ShowIdle(const SlotStatus& slot, RowView& view) {
     }
     const SlotOutcome& outcome = slot.lastOutcome;
     view.tone = outcome.kind == SlotOutcome::Kind::Repaired ? RowTone::Passed : RowTone::Failed;
-    view.state = Joined(Outcome(outcome), view.state);
+    view.state = Joined(view.state, Outcome(outcome));
     view.timing = u8"за " + Duration(outcome.seconds);
     view.barPermille = outcome.kind == SlotOutcome::Kind::Repaired
                            ? 1000
                            : Permille(slot.progress.bytesSent, slot.progress.bytesTotal);
+}
+
+// An hour's rate drawn from a few seconds says nothing (two boards after 11 s are 654 an
+// hour): it is shown once the bench has worked ten minutes or ended five boards, whichever
+// comes first, and "—" before.
+std::string BoardsPerHour(const StationTotals& totals) {
+    const bool telling = totals.hours >= kRateShownAfterHours ||
+                         totals.repaired + totals.failed >= kRateShownAfterBoards;
+    if (!telling || totals.hours <= 0) {
+        return u8"—";
+    }
+    char perHour[32];
+    std::snprintf(perHour, sizeof(perHour), "%.1f", totals.repaired / totals.hours);
+    for (char& c : perHour) {
+        c = c == '.' ? ',' : c;  // the decimal comma, as a Russian reader expects it
+    }
+    return perHour;
 }
 
 }  // namespace
@@ -138,15 +157,9 @@ RowView MakeRowView(const SlotStatus& slot, SteadyTime now) {
 }
 
 std::string TotalsText(const StationTotals& totals, bool stopping) {
-    char perHour[32];
-    std::snprintf(perHour, sizeof(perHour), "%.1f",
-                  totals.hours > 0 ? totals.repaired / totals.hours : 0.0);
-    for (char& c : perHour) {
-        c = c == '.' ? ',' : c;  // the decimal comma, as a Russian reader expects it
-    }
     std::string text = u8"Исправлено: " + std::to_string(totals.repaired) + kSeparator +
                        u8"Ошибок: " + std::to_string(totals.failed) + kSeparator +
-                       u8"Плат в час: " + perHour + kSeparator + u8"С начала: " +
+                       u8"Плат в час: " + BoardsPerHour(totals) + kSeparator + u8"С начала: " +
                        Duration(totals.hours * 3600);
     if (stopping) {
         text += kSeparator + std::string(u8"Остановка: ждём начатые платы");

@@ -23,6 +23,8 @@ struct RowView {
     std::string key;      // the slot's key: 1 to 9, then a to g
     std::string port;     // COM7, ttyUSB0
     std::string adapter;  // what the system knows of the adapter, most telling first
+    // What to do or what goes on first, then the last board's outcome and its reason; the
+    // window may cut it, and shows it whole in the row's tooltip and its log.
     std::string state;
     RowTone tone = RowTone::Plain;
     int barPermille = 0;  // of the whole image
@@ -38,6 +40,9 @@ RowView MakeRowView(const SlotStatus& slot, SteadyTime now);
 // Repaired, failed, boards an hour and the time since the start; while stopping, that the
 // boards in progress are let finish.
 std::string TotalsText(const StationTotals& totals, bool stopping);
+// The rate an hour is shown from this much work on, and "—" before.
+constexpr double kRateShownAfterHours = 10.0 / 60;
+constexpr int kRateShownAfterBoards = 5;
 
 // The adapter in a few words: its name as the system gives it, VID:PID, and the serial
 // number or else the socket that tells identical adapters apart.

@@ -45,6 +45,18 @@ void SetText(HWND control, const std::string& utf8) {
     SetWindowTextW(control, WideFromUtf8(utf8).c_str());
 }
 
+// The tool of a control, by its window; the size of the structure that every version of the
+// common controls takes, a version 5 one (without a manifest asking for 6) included.
+TTTOOLINFOW ToolOf(HWND dialog, HWND control, const wchar_t* text) {
+    TTTOOLINFOW tool = {};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = dialog;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(text);
+    return tool;
+}
+
 }  // namespace
 
 int RowControlId(int slot, RowPart part) {
@@ -65,8 +77,8 @@ bool RowOfControl(int id, int& slot, RowPart& part) {
     return true;
 }
 
-SlotRow::SlotRow(HWND dialog, int slot, HWND after, int y, HFONT font, HFONT boldFont)
-    : dialog_(dialog), slot_(slot) {
+SlotRow::SlotRow(HWND dialog, int slot, HWND after, int y, HFONT font, HFONT boldFont, HWND tips)
+    : dialog_(dialog), slot_(slot), tips_(tips) {
     const DWORD text = SS_LEFT | SS_NOPREFIX | SS_NOTIFY | SS_ENDELLIPSIS;
     const auto id = [slot](RowPart part) { return RowControlId(slot, part); };
     controls_[0] = MakeControl(dialog, L"STATIC", L"", text, id(RowPart::Key), boldFont);
@@ -87,13 +99,22 @@ SlotRow::SlotRow(HWND dialog, int slot, HWND after, int y, HFONT font, HFONT bol
         SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = control;
     }
+    TTTOOLINFOW tool = ToolOf(dialog_, Control(RowPart::State), L"");
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     MoveTo(y);
 }
 
 SlotRow::~SlotRow() {
+    TTTOOLINFOW tool = ToolOf(dialog_, Control(RowPart::State), nullptr);
+    SendMessageW(tips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     for (HWND control : controls_) {
         DestroyWindow(control);
     }
+}
+
+void SlotRow::SetTip(const std::wstring& text) {
+    TTTOOLINFOW tool = ToolOf(dialog_, Control(RowPart::State), text.c_str());
+    SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void SlotRow::Place(RowPart part, int y) {
@@ -116,11 +137,15 @@ void SlotRow::MoveTo(int y) {
     for (int part = 0; part < static_cast<int>(RowPart::Count); ++part) {
         Place(static_cast<RowPart>(part), y);
     }
+    RECT bar;
+    GetClientRect(Control(RowPart::Bar), &bar);
+    barPixels_ = bar.right - bar.left;
 }
 
 // What is shown is the view from here on: a control may repaint, and ask for its colour,
 // as soon as its text is set.
-void SlotRow::Show(const RowView& view) {
+void SlotRow::Show(const RowView& made, SteadyTime now) {
+    const RowView view = pace_.Next(made, now, barPixels_);
     const bool all = !shownOnce_;
     const RowView old = shown_;
     shown_ = view;
@@ -135,7 +160,9 @@ void SlotRow::Show(const RowView& view) {
         SetText(Control(RowPart::Adapter), view.adapter);
     }
     if (all || view.state != old.state) {
-        SetText(Control(RowPart::State), view.state);
+        const std::wstring state = WideFromUtf8(view.state);
+        SetWindowTextW(Control(RowPart::State), state.c_str());
+        SetTip(state);
     } else if (view.tone != old.tone) {
         InvalidateRect(Control(RowPart::State), nullptr, TRUE);  // the colour alone changed
     }

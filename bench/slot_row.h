@@ -1,10 +1,14 @@
 // One slot's row in the bench window: its key, port, adapter, state, bar, rate and time, the
 // button that answers its key prompt (shown only while it asks) and the button that opens
-// its last run's log. A row changes a control only when what it shows has changed.
+// its last run's log. The state's words, which the row may cut, are whole in a tooltip. A row
+// changes a control only when what a person reads there has changed (RowPace).
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+
+#include "bench/row_pace.h"
 #include "bench/row_view.h"
 
 // The controls of a row in their order; the control's id is RowControlId(slot, part).
@@ -25,26 +29,33 @@ bool RowOfControl(int id, int& slot, RowPart& part);
 class SlotRow {
 public:
     // Makes the row's controls in the dialog, after `after` in the tab order; `y` is the
-    // row's top in dialog units.
-    SlotRow(HWND dialog, int slot, HWND after, int y, HFONT font, HFONT boldFont);
+    // row's top in dialog units. tips: the dialog's tooltip control, which gets a tool for
+    // the row's state.
+    SlotRow(HWND dialog, int slot, HWND after, int y, HFONT font, HFONT boldFont, HWND tips);
     ~SlotRow();
     SlotRow(const SlotRow&) = delete;
     SlotRow& operator=(const SlotRow&) = delete;
 
-    void Show(const RowView& view);
+    void Show(const RowView& made, SteadyTime now);
     void MoveTo(int y);
     RowTone Tone() const { return shown_.tone; }
     bool Asking() const { return shown_.asking; }
+    // The state's words as shown, whole (UTF-8).
+    const std::string& Words() const { return shown_.state; }
     // The last control of the row in the tab order.
     HWND Last() const { return controls_[static_cast<int>(RowPart::Log)]; }
 
 private:
     HWND Control(RowPart part) const { return controls_[static_cast<int>(part)]; }
     void Place(RowPart part, int y);
+    void SetTip(const std::wstring& text);
 
     const HWND dialog_;
     const int slot_;
+    const HWND tips_;
     HWND controls_[static_cast<int>(RowPart::Count)] = {};
+    RowPace pace_;
+    int barPixels_ = 0;
     RowView shown_;
     bool shownOnce_ = false;
 };

@@ -53,7 +53,9 @@ void StationConsole::Draw(const Station& station) {
         const std::string notice = station.Notice();
         if (notice != notice_) {
             notice_ = notice;
-            std::fprintf(stream_, "%s\n", notice.c_str());
+            if (!notice.empty()) {  // a notice no longer true is not printed again
+                std::fprintf(stream_, "%s\n", notice.c_str());
+            }
         }
         std::fflush(stream_);
         return;

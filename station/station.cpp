@@ -43,6 +43,8 @@ void Station::Start() {
     }
 }
 
+// Only a bench that looks ports up by their adapters needs the list of ports present, a full
+// description of every port: a port named by its name is looked at by its name alone.
 void Station::Tick() {
     {
         std::lock_guard<std::mutex> hold(mutex_);
@@ -50,7 +52,7 @@ void Station::Tick() {
             return;
         }
     }
-    if (!Arming()) {
+    if (!Arming() || !NeedsPresentPorts()) {
         return;
     }
     RefreshPresentPorts();
@@ -71,13 +73,26 @@ void Station::RefreshPresentPorts() {
     lastScan_ = std::chrono::steady_clock::now();
 }
 
+bool Station::NeedsPresentPorts() const {
+    if (plan_.allAdapters) {
+        return true;
+    }
+    for (const PortSelector& place : plan_.places) {
+        if (place.kind != PortSelector::Kind::Name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A new adapter's port gets a slot of its own, kept by its socket and, on an adapter of
 // several ports, by its interface: a port that comes back to the same socket comes back to
-// its slot.
+// its slot. The notice of adapters left out holds while one is.
 void Station::AddNewAdapters() {
     std::vector<PortSelector> added;
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        notice_.clear();
         for (const PortIdentity& port : present_) {
             if (!IsCandidateAdapter(port, plan_.match)) {
                 continue;
@@ -113,6 +128,10 @@ void Station::AddSlot(const PortSelector& place) {
     hooks.resolve = [this](const PortSelector& selector, std::string& name,
                            PortIdentity& identity) {
         return ResolvePlace(selector, name, identity);
+    };
+    hooks.present = [this](const PortSelector& selector, const std::string& name,
+                           const PortIdentity& identity) {
+        return PlacePresent(selector, name, identity);
     };
     hooks.run = [this](StationSlot& slot, PortHandle port, const std::string& name) {
         return RunAndCount(slot, port, name);
@@ -161,6 +180,17 @@ bool Station::ResolvePlace(const PortSelector& place, std::string& name, PortIde
     name = matches.front().name;
     identity = matches.front();
     return true;
+}
+
+// By name: whether its device is there, asked of the system without describing it; by the
+// adapter: whether the same port is still where the adapter is, among the ports present.
+bool Station::PlacePresent(const PortSelector& place, const std::string& name,
+                           PortIdentity identity) {
+    if (place.kind == PortSelector::Kind::Name) {
+        return PortDevicePresent(place.name.c_str());
+    }
+    std::string found = name;
+    return ResolvePlace(place, found, identity) && found == name;
 }
 
 bool Station::TakeRun() {

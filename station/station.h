@@ -67,6 +67,8 @@ public:
 
 private:
     bool ResolvePlace(const PortSelector& place, std::string& name, PortIdentity& identity);
+    bool PlacePresent(const PortSelector& place, const std::string& name, PortIdentity identity);
+    bool NeedsPresentPorts() const;
     void RefreshPresentPorts();
     void AddSlot(const PortSelector& place);
     void AddNewAdapters();

@@ -73,7 +73,8 @@ void StationSlot::Loop() {
             // Held by another program, or an adapter on its way out: one that is seen gone
             // before the port opens again was plugged in again, with a new board.
             SetPhase(SlotPhase::Busy, SlotEvent::Busy);
-            settleFirst = settleFirst && !PauseWatchingPresence(times_.busyRetry);
+            const bool seenGone = PauseWatchingPresence(times_.busyRetry);  // always: no spin
+            settleFirst = settleFirst && !seenGone;
             continue;
         }
         if (!ConfigureComPort(port)) {
@@ -82,6 +83,7 @@ void StationSlot::Loop() {
             ClosePort(port);
             SetPhase(SlotPhase::Absent, SlotEvent::Absent);
             settleFirst = false;
+            described_ = false;
             PauseUnlessStopped(times_.absentRetry);
             continue;
         }
@@ -102,6 +104,7 @@ void StationSlot::Loop() {
         SetPhase(SlotPhase::Running, SlotEvent::Started);
         Finish(hooks_.run(*this, port, name));
         settleFirst = true;
+        described_ = false;  // the adapter may have been swapped while the board ran
     }
     SetPhase(SlotPhase::Stopped);
 }
@@ -109,16 +112,38 @@ void StationSlot::Loop() {
 // The identity last seen goes along: among identical adapters the one in the same socket is
 // this slot's.
 bool StationSlot::Resolve() {
-    SlotStatus known = Status();
-    std::string name = known.portName;
-    PortIdentity identity = known.identity;
-    if (!hooks_.resolve(place_, name, identity)) {
+    if (described_ && hooks_.present && StillPresent()) {
+        return true;
+    }
+    std::string name;
+    PortIdentity identity;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        name = status_.portName;
+        identity = status_.identity;
+    }
+    described_ = hooks_.resolve(place_, name, identity);
+    if (!described_) {
         return false;
     }
     std::lock_guard<std::mutex> hold(mutex_);
     status_.portName = name;
     status_.identity = identity;
     return true;
+}
+
+bool StationSlot::StillPresent() {
+    std::string name;
+    PortIdentity identity;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        name = status_.portName;
+        identity = status_.identity;
+    }
+    if (hooks_.present) {
+        return hooks_.present(place_, name, identity);
+    }
+    return hooks_.resolve(place_, name, identity);
 }
 
 // Phases that the operator follows are announced once, when they are entered: the first one
@@ -152,13 +177,17 @@ void StationSlot::PauseUnlessStopped(std::chrono::milliseconds pause) {
     }
 }
 
+// Presence only, not the device's whole description: a port held by another program is
+// watched like this for as long as it is held.
 bool StationSlot::PauseWatchingPresence(std::chrono::milliseconds pause) {
     bool absent = false;
     const auto until = std::chrono::steady_clock::now() + pause;
     while (hooks_.arming() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        SlotStatus known = Status();
-        absent = absent || !hooks_.resolve(place_, known.portName, known.identity);
+        if (!absent && !StillPresent()) {
+            absent = true;
+            described_ = false;
+        }
     }
     return absent;
 }

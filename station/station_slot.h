@@ -70,6 +70,11 @@ class StationSlot;
 using PortResolver =
     std::function<bool(const PortSelector& selector, std::string& name, PortIdentity& identity)>;
 
+// Whether the port resolved as `name` (with `identity`) is still there, without describing
+// its device again: asked every few milliseconds while another program holds the port.
+using PortPresence = std::function<bool(const PortSelector& selector, const std::string& name,
+                                        const PortIdentity& identity)>;
+
 // Runs one board's repair on the open port, where the board's first prompt waits to be read;
 // the run configures the port again and closes it at its end.
 using BoardRun =
@@ -78,6 +83,8 @@ using BoardRun =
 // What the slot asks of its station.
 struct SlotHooks {
     PortResolver resolve;
+    // Cheap; without it the slot resolves its port again instead.
+    PortPresence present;
     BoardRun run;
     // False once the station arms no more boards (stopping, or enough boards taken).
     std::function<bool()> arming;
@@ -131,7 +138,10 @@ public:
 
 private:
     void Loop();
+    // Describes the port's device only when it has not been seen there all along since it
+    // was last described.
     bool Resolve();
+    bool StillPresent();
     void SetPhase(SlotPhase phase, SlotEvent event = SlotEvent::Redrawn);
     void Finish(const SlotOutcome& outcome);
     void PauseUnlessStopped(std::chrono::milliseconds pause);
@@ -144,6 +154,7 @@ private:
     const SlotTimes times_;
     std::thread thread_;
     std::atomic<bool> ended_{false};
+    bool described_ = false;  // the slot's thread's own: the identity is as the port is now
 
     mutable std::mutex mutex_;
     std::condition_variable answered_;

@@ -130,15 +130,24 @@ bool CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
     }
 }
 
-// A template placed at 0,0 opens centred: over a visible owner, otherwise on the screen's
-// work area.
+// A template placed at 0,0 opens centred: over a visible owner, otherwise on the work area,
+// and whole on the work area of the owner's monitor (of its own without an owner), never
+// drawn over to the primary one.
 void CDialog::CenterWindow() {
     RECT window;
     GetWindowRect(m_hWnd, &window);
-    RECT workArea;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-    RECT around = workArea;
     HWND owner = GetWindow(m_hWnd, GW_OWNER);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    RECT workArea;
+    if (GetMonitorInfoW(
+            MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST),
+            &monitor)) {
+        workArea = monitor.rcWork;
+    } else {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    }
+    RECT around = workArea;
     if (owner != nullptr && IsWindowVisible(owner) && !::IsIconic(owner)) {
         GetWindowRect(owner, &around);
     }

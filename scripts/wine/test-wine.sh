@@ -17,19 +17,24 @@
 #  6. the bench window, RepairVELDBench.exe, with four boards at once, driven by uidriver
 #     (two complete, one silent, one pulled out and plugged in again with a wrong byte), its
 #     rows, totals, a row's log and its records checked;
-#  7. the bench window with /boards, ending by itself with the runs' exit code, and a long
-#     day in it, its objects counted after each board.
+#  7. the bench window with /boards, ending by itself with the runs' exit code (also with
+#     Escape queued as its last run ends), a bench that never started ending with 2, and a
+#     long day in it, its objects counted after each board;
+#  8. the bench window's settings chosen while a board runs: the window answers throughout,
+#     the run ends and is recorded, sixteen rows then stand whole on a 1366x768 screen at
+#     96 dpi (and 1920x1080 at 144 dpi), the settings open on the window's work area.
 #   scripts/wine/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
 # win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
 # 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
 # to build/<win64|win32> and build/linux; each is configured with its preset when it is not
 # yet, and brought up to date. Screenshots of a run and of the About box go to
 # WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png, of the bench to
-# WIN_BUILD_DIR/bench-asking.png, bench-running.png, bench-end.png and bench-log.png. REPAIRVELD_WINE_PARTS picks the
+# WIN_BUILD_DIR/bench-asking.png, bench-running.png, bench-end.png, bench-tooltip.png,
+# bench-log.png, bench-settings.png and bench-16-rows.png. REPAIRVELD_WINE_PARTS picks the
 # parts: any of "suites", "end-to-end", "command-line", "pulled-cable", "long-day", "bench",
-# "bench-144" (the same at 144 dpi, pictures named bench-*-144dpi.png), "bench-boards" and
-# "bench-day" (all by default); REPAIRVELD_LONG_DAY_REPAIRS the repairs of each long day
-# (default 5).
+# "bench-144" (the same at 144 dpi, pictures named bench-*-144dpi.png), "bench-boards",
+# "bench-day", "bench-settings" and "bench-settings-144" (all by default);
+# REPAIRVELD_LONG_DAY_REPAIRS the repairs of each long day (default 5).
 # Debian packages: wine wine64 xvfb socat imagemagick, debootstrap for win32, and the build's
 # own.
 set -u
@@ -449,7 +454,7 @@ want = [(1, "repaired", None, "RepairVELDBench"), (2, "repaired", None, "RepairV
 if got != want:
     sys.exit("records: %r, expected %r" % (got, want))
 PY
-    for picture in bench-asking bench-running bench-end bench-log; do
+    for picture in bench-asking bench-running bench-end bench-tooltip bench-log; do
         [ -s "$win_build/$picture$picture_suffix.png" ] || fail "no $picture$picture_suffix.png"
     done
     picture_suffix=""
@@ -460,8 +465,77 @@ PY
     fi
 }
 
+# RepairVELDBench.exe's settings chosen while a board runs, driven by uidriver, on a virtual
+# screen of SIZE at DPI: COM21 has two boards one after the other (the first repaired, the
+# second failing after its key prompt), COM22 to COM36 no adapter. The settings open with
+# the bench window at the bottom of the screen (they must open centred on its work area), the
+# second board asks while they are open, every port is ticked and «Начать» pressed: the window
+# must answer within a second throughout, the run go on to its end and its record, and the
+# sixteen rows of the new settings stand whole on the screen; exit code 1. Pictures:
+# bench-settings and bench-16-rows, with -144dpi at 144 dpi.
+run_bench_settings() {
+    local dpi=$1 size=$2 folder=$work/bench-settings board_pid status n server_pid
+    say "Bench window of $build: settings chosen while a board runs, $size at $dpi dpi, driven by uidriver"
+    rm -rf "$folder"
+    mkdir -p "$folder/snapshots"
+    picture_suffix=$([ "$dpi" = 96 ] || echo "-${dpi}dpi")
+    rm -f "$win_build/bench-settings$picture_suffix.png" "$win_build/bench-16-rows$picture_suffix.png"
+    wine_use_virtual_desktop "$size"
+    wine_set_dpi "$dpi"
+    wine_restart_server
+    cp "$win_build/bench/RepairVELDBench.exe" "$win_build/tests/uidriver/uidriver.exe" \
+        "$folder/" || { fail "RepairVELDBench.exe or uidriver.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 31 \
+        "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    start_board "$folder/board" bench-settings-board --boards 2 --replug --swap-time 8000 \
+        --fault-every 2 --wrong-byte-at 6
+    board_pid=$last_board_pid
+    wait_for_paths 10 "$folder/board" || { fail "the board's pseudo-terminal did not appear"; return; }
+    local maps=("COM21=$folder/board")
+    for n in $(seq 22 36); do
+        maps+=("COM$n=$folder/no-adapter$n")
+    done
+    wine_map_com_ports "${maps[@]}"
+    serve_snapshots "$folder/snapshots" &
+    server_pid=$!
+    background_pids+=($server_pid)
+    status=0
+    wine_exec_within $((600 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" --bench '\\.\COM21' \
+        --records "$(wine_windows_path "$folder/records.jsonl")" --settings-during-run \
+        --snapshot-dir "$(wine_windows_path "$folder/snapshots")" >"$folder/driver.txt" || status=$?
+    kill "$server_pid" 2>/dev/null
+    grep -v '^ok ' "$folder/driver.txt"
+    [ "$status" = 0 ] || fail "uidriver, settings chosen while a board runs ($dpi dpi)"
+    wait_for_exit "$board_pid" 30
+    [ "$exit_status" = 0 ] ||
+        { fail "boardsim (the settings' boards) ended with $exit_status"; tail "$work/bench-settings-board.err"; }
+    python3 - "$folder/records.jsonl" <<'PY' || fail "the records of the run during the settings"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+got = [(r["slot"], r["outcome"], r["failure"]) for r in records]
+want = [(1, "repaired", None), (1, "failed", "Error BootID receive = '?'")]
+if got != want:
+    sys.exit("records: %r, expected %r" % (got, want))
+PY
+    for picture in bench-settings bench-16-rows; do
+        [ -s "$win_build/$picture$picture_suffix.png" ] || fail "no $picture$picture_suffix.png"
+    done
+    # The settings chosen here are kept; no other part starts without slots of its own.
+    wine_exec_within 120 reg delete 'HKCU\Software\RepairVELDLoader\Bench' /f >/dev/null 2>&1
+    picture_suffix=""
+    wine_use_virtual_desktop
+    wine_set_dpi 96
+    wine_restart_server
+}
+
 # /boards N: the bench closes by itself once N runs have ended, with exit code 0 when every
 # one repaired its board and 1 otherwise; a complete board, then one sending a wrong byte.
+# Then a paced complete board with Escape waiting in the window's queue as its run ends
+# (the window held meanwhile): exit code 0 and no crash. Then one given up from the close
+# question, Escape pressed again at once: no second question, the run recorded "not
+# finished", exit code 1. Then a bench started without slots and without kept settings whose
+# settings are cancelled: it never started, exit code 2.
 run_bench_boards() {
     local folder=$work/bench-boards board code status
     say "Bench window of $build with /boards: it ends by itself, with the exit code of the runs"
@@ -489,6 +563,49 @@ run_bench_boards() {
         wait_for_exit "$last_board_pid" 30
         wait_for_gone "$folder/board"
     done
+
+    rm -f "$folder/escape.jsonl"
+    start_board "$folder/board" bench-boards-escape --paced
+    wait_for_paths 10 "$folder/board" || { fail "the board's pseudo-terminal did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board"
+    status=0
+    wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" --bench '\\.\COM21' \
+        --records "$(wine_windows_path "$folder/escape.jsonl")" --boards 1 --exit-code 0 \
+        --escape-at-end >"$folder/driver-escape.txt" || status=$?
+    grep -v '^ok ' "$folder/driver-escape.txt"
+    [ "$status" = 0 ] || fail "uidriver, Escape as the bench's last run ends"
+    wait_for_exit "$last_board_pid" 30
+    wait_for_gone "$folder/board"
+
+    rm -f "$folder/give-up.jsonl"
+    start_board "$folder/board" bench-boards-give-up --paced
+    wait_for_paths 10 "$folder/board" || { fail "the board's pseudo-terminal did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board"
+    status=0
+    wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" --bench '\\.\COM21' \
+        --records "$(wine_windows_path "$folder/give-up.jsonl")" --boards 1 --give-up-twice \
+        >"$folder/driver-give-up.txt" || status=$?
+    grep -v '^ok ' "$folder/driver-give-up.txt"
+    [ "$status" = 0 ] || fail "uidriver, a second Close while the bench gives its run up"
+    python3 - "$folder/give-up.jsonl" <<'PY' || fail "the given-up run's record"
+import json, sys
+got = [json.loads(line)["outcome"] for line in open(sys.argv[1], encoding="utf-8")]
+if got != ["not finished"]:
+    sys.exit("records: %r, expected one run not finished" % got)
+PY
+    wait_for_exit "$last_board_pid" 30
+    wait_for_gone "$folder/board"
+
+    wine_exec_within 120 reg delete 'HKCU\Software\RepairVELDLoader\Bench' /f >/dev/null 2>&1
+    status=0
+    wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" --bench '\\.\COM21' \
+        --records "$(wine_windows_path "$folder/never.jsonl")" --never-started \
+        >"$folder/driver-never.txt" || status=$?
+    grep -v '^ok ' "$folder/driver-never.txt"
+    [ "$status" = 0 ] || fail "uidriver, a bench that never started"
 }
 
 # A long day in one bench window: REPAIRVELD_LONG_DAY_REPAIRS boards (default 5) on one port,
@@ -601,7 +718,7 @@ wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
 # A server of this prefix started elsewhere would see the real /dev: begin with a new one.
 wine_restart_server
 
-parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day bench bench-144 bench-boards bench-day}
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day bench bench-144 bench-boards bench-day bench-settings bench-settings-144}
 case " $parts " in *" suites "*) run_suites ;; esac
 case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
 case " $parts " in *" command-line "*) run_command_line ;; esac
@@ -611,6 +728,8 @@ case " $parts " in *" bench "*) run_bench 96 ;; esac
 case " $parts " in *" bench-144 "*) run_bench 144 ;; esac
 case " $parts " in *" bench-boards "*) run_bench_boards ;; esac
 case " $parts " in *" bench-day "*) run_bench_long_day ;; esac
+case " $parts " in *" bench-settings "*) run_bench_settings 96 1366x768 ;; esac
+case " $parts " in *" bench-settings-144 "*) run_bench_settings 144 1920x1080 ;; esac
 
 if [ ${#failures[@]} -eq 0 ]; then
     say "All Wine tests of $build passed"

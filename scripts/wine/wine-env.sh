@@ -194,8 +194,9 @@ wine_start_xvfb() {
     command -v Xvfb >/dev/null || wine_env_die "no Xvfb (Debian package xvfb)"
     local number_file
     number_file=$(mktemp)
-    # Room for a large virtual desktop; pictures are cut to the desktop's size.
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    # Room for a large virtual desktop (1920x1080, 1600x1200); pictures are cut to the
+    # desktop's size.
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     WINE_ENV_XVFB_PID=$!
     local tries=0
     while [ ! -s "$number_file" ]; do

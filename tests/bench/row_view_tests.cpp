@@ -43,12 +43,12 @@ TEST(RowView, EveryStateInWordsWithItsTone) {
         {Slot(1, SlotPhase::Waiting), u8"Ждёт плату", RowTone::Plain, 0, ""},
         {Slot(1, SlotPhase::Stopped), u8"Остановлен", RowTone::Quiet, 0, ""},
         {asking, u8"Отпустите клавишу POWER и SA2", RowTone::Asking, 0, ""},
-        {AfterRun(SlotOutcome::Kind::Repaired, "", SlotPhase::Settling), u8"PASS · Снимите плату",
+        {AfterRun(SlotOutcome::Kind::Repaired, "", SlotPhase::Settling), u8"Снимите плату · PASS",
          RowTone::Passed, 1000, u8"за 0:07"},
         {AfterRun(SlotOutcome::Kind::Failed, "Timeout error", SlotPhase::Waiting),
-         u8"FAIL: Timeout error · Ждёт плату", RowTone::Failed, 724, u8"за 0:07"},
+         u8"Ждёт плату · FAIL: Timeout error", RowTone::Failed, 724, u8"за 0:07"},
         {AfterRun(SlotOutcome::Kind::NotFinished, u8"прервано оператором", SlotPhase::Stopped),
-         u8"FAIL: прервано оператором · Остановлен", RowTone::Failed, 724, u8"за 0:07"},
+         u8"Остановлен · FAIL: прервано оператором", RowTone::Failed, 724, u8"за 0:07"},
     };
     for (const auto& c : cases) {
         const RowView view = MakeRowView(c.slot, now);
@@ -96,6 +96,28 @@ TEST(RowView, TotalsWithTheDecimalCommaAndWhileStopping) {
     EXPECT_EQ(TotalsText(totals, true),
               u8"Исправлено: 5 · Ошибок: 2 · Плат в час: 10,0 · С начала: 30:00 · "
               u8"Остановка: ждём начатые платы");
+}
+
+// Boards an hour only once ten minutes have passed or five boards have ended.
+TEST(RowView, TheRateAnHourOnlyOnceItMeansSomething) {
+    const struct {
+        int repaired;
+        int failed;
+        double seconds;
+        const char* rate;
+    } cases[] = {
+        {0, 0, 0, u8"—"},     {2, 0, 11, u8"—"},     {3, 1, 599, u8"—"},
+        {0, 0, 600, u8"0,0"}, {4, 1, 60, u8"240,0"}, {1, 0, 720, u8"5,0"},
+    };
+    for (const auto& c : cases) {
+        StationTotals totals;
+        totals.repaired = c.repaired;
+        totals.failed = c.failed;
+        totals.hours = c.seconds / 3600;
+        const std::string text = TotalsText(totals, false);
+        EXPECT_NE(text.find(u8"Плат в час: " + std::string(c.rate) + u8" · "), std::string::npos)
+            << text;
+    }
 }
 
 PortIdentity Usb(const std::string& serial, const std::string& location) {

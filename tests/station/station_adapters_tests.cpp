@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "station/station.h"
 #include "station/station_plan.h"
@@ -113,6 +114,37 @@ TEST_F(StationAdaptersTest, AdaptersComeAndGoAndKeepTheirSlotBySocket) {
     ASSERT_TRUE(TickUntil([&] { return Slot(2).runs == 1; }));
     EXPECT_EQ(ranOn_, bench.PathOf("ttyUSB4"));
     station_.reset();  // before the bench goes
+}
+
+// A seventeenth adapter is left out and said so; the notice goes once it is pulled out.
+TEST_F(StationAdaptersTest, TheNoticeOfAnAdapterLeftOutHoldsOnlyWhileOneIs) {
+    std::vector<std::string> names;
+    std::vector<std::string> locations;
+    for (int i = 0; i <= kMaxSlots; ++i) {
+        names.push_back("ttyUSB" + std::to_string(i));
+        locations.push_back("1-" + std::to_string(i + 1));
+    }
+    std::vector<FakePort> ports;
+    for (size_t i = 0; i < names.size(); ++i) {
+        ports.push_back(Adapter(names[i].c_str(), locations[i].c_str(), "1a86", "7523"));
+    }
+    FakePortBench bench(ports);
+    StartStation(bench);
+    ASSERT_TRUE(TickUntil(
+        [&] { return Slots() == static_cast<size_t>(kMaxSlots) && !station_->Notice().empty(); }));
+    std::string leftOut;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool hasSlot = false;
+        for (const SlotStatus& slot : station_->Statuses()) {
+            hasSlot = hasSlot || slot.identity.location == locations[i];
+        }
+        leftOut = hasSlot ? leftOut : names[i];
+    }
+    ASSERT_FALSE(leftOut.empty());
+    bench.Unplug(leftOut);
+    EXPECT_TRUE(TickUntil([&] { return station_->Notice().empty(); })) << station_->Notice();
+    EXPECT_EQ(Slots(), static_cast<size_t>(kMaxSlots));
+    station_.reset();
 }
 
 TEST_F(StationAdaptersTest, MatchKeepsOtherAdaptersOut) {

@@ -279,3 +279,56 @@ TEST_F(StationTest, APresentPortIsNeverToldAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port held by another program is watched every few milliseconds for as long as it is
+// held: by its presence alone. Its device is described again only once it has been seen gone.
+TEST(StationSlotWatch, APortHeldElsewhereIsNotDescribedAgainWhileItStaysThere) {
+    std::atomic<int> described{0};
+    std::atomic<int> looked{0};
+    std::atomic<bool> there{true};
+    std::atomic<bool> arming{true};
+    SlotHooks hooks;
+    hooks.resolve = [&](const PortSelector& place, std::string& name, PortIdentity& identity) {
+        ++described;
+        name = place.name;
+        identity.name = place.name;
+        return there.load();
+    };
+    hooks.present = [&](const PortSelector&, const std::string&, const PortIdentity&) {
+        ++looked;
+        return there.load();
+    };
+    hooks.run = [](StationSlot&, PortHandle, const std::string&) { return SlotOutcome(); };
+    hooks.arming = [&] { return arming.load(); };
+    hooks.takeRun = [] { return false; };
+    hooks.changed = [](int, SlotEvent) {};
+    PortSelector place;
+    place.name = "/nonexistent/repairveld-held-elsewhere";  // cannot be opened: held
+    SlotTimes times;
+    times.busyRetry = 300ms;
+    times.absentRetry = 50ms;
+    StationSlot slot(1, place, hooks, times);
+    slot.Start();
+    ASSERT_TRUE(WaitUntil([&] { return slot.Status().phase == SlotPhase::Busy; }));
+    const int lookedBefore = looked.load();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(described.load(), 1) << "described again while it stayed";
+    // Every 20 ms: about 50 looks in the second, and never a loop without a pause.
+    EXPECT_GT(looked.load() - lookedBefore, 10);
+    EXPECT_LT(looked.load() - lookedBefore, 200);
+
+    there = false;
+    ASSERT_TRUE(WaitUntil([&] { return slot.Status().phase == SlotPhase::Absent; }));
+    there = true;
+    ASSERT_TRUE(WaitUntil([&] { return slot.Status().phase == SlotPhase::Busy; }));
+    const int comeBack = described.load();
+    EXPECT_GE(comeBack, 3);  // the first, the look that found it gone, the one that found it back
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(described.load(), comeBack);
+    arming = false;
+    slot.Join();
+}
+
+}  // namespace

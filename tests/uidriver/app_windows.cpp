@@ -60,6 +60,24 @@ HWND SearchDialogs(DialogSearch search) {
     return search.found;
 }
 
+struct ClassSearch {
+    DWORD process_id;
+    const std::wstring* class_name;
+    HWND found;
+};
+
+BOOL CALLBACK VisitTopLevelOfClass(HWND window, LPARAM context) {
+    ClassSearch& search = *reinterpret_cast<ClassSearch*>(context);
+    DWORD owner_process = 0;
+    GetWindowThreadProcessId(window, &owner_process);
+    if (owner_process != search.process_id || !IsWindowVisible(window) ||
+        ClassOf(window) != *search.class_name) {
+        return TRUE;
+    }
+    search.found = window;
+    return FALSE;
+}
+
 struct ChildSearch {
     std::vector<HWND> children;
 };
@@ -114,6 +132,12 @@ HWND FindDialog(DWORD process_id, const std::wstring& caption) {
 
 HWND FindOtherDialog(DWORD process_id, HWND main) {
     return SearchDialogs(DialogSearch{process_id, main, nullptr, nullptr});
+}
+
+HWND FindVisibleWindow(DWORD process_id, const std::wstring& class_name) {
+    ClassSearch search{process_id, &class_name, nullptr};
+    EnumWindows(&VisitTopLevelOfClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 bool ReadText(HWND window, std::wstring* text) {

@@ -17,6 +17,8 @@ HWND FindDialog(DWORD process_id, const std::wstring& caption);
 // A visible dialog box of the process other than `main` (a message box, the About box), or
 // nullptr.
 HWND FindOtherDialog(DWORD process_id, HWND main);
+// A visible top-level window of the process of this window class (a tooltip), or nullptr.
+HWND FindVisibleWindow(DWORD process_id, const std::wstring& class_name);
 
 bool ReadText(HWND window, std::wstring* text);
 bool ReadListBox(HWND list, std::vector<std::wstring>* entries);

@@ -33,8 +33,9 @@ class BenchSession {
 public:
     BenchSession(const BenchDriverOptions& options, OperatorReport& report);
 
-    // Starts the bench with /ports and /records and extra arguments, and finds its window.
-    bool Open(const std::vector<std::wstring>& extra);
+    // Starts the bench with /ports (unless without_ports) and /records and extra arguments,
+    // and finds its window.
+    bool Open(const std::vector<std::wstring>& extra, bool without_ports = false);
     // Four boards: two complete, a silent one and one with a wrong byte, the fourth first
     // seen as a quiet adapter that is pulled out and plugged in again with its board.
     bool PlayFourBoards();
@@ -44,6 +45,18 @@ public:
     bool CloseWithExitCode(DWORD code);
     // Started with /boards: the window closes by itself once they have ended, with `code`.
     bool EndsByItselfWithExitCode(DWORD code);
+    // Started with /boards 1 /yes: Escape reaches the window in the moment its last run has
+    // ended and before the window has looked (its thread held meanwhile); it closes, with
+    // `code`, and does not crash.
+    bool EscapeAsTheLastRunEnds(DWORD code);
+    // Started with /boards 1 /yes: Close while the board runs, «Прервать и закрыть», and
+    // Close again at once: the second asks nothing and the run ends given up, exit code 1.
+    bool GiveUpAndCloseAgain();
+    // Started without slots and without kept settings: the settings open by themselves;
+    // cancelled, and the bench closed, it ends with 2: it never started.
+    bool CancelledSettingsEndWithTwo();
+    // Settings chosen while a board runs (bench_settings_play.cpp).
+    bool PlaySettingsDuringARun();
     DWORD ProgramId() const { return app_.Id(); }
 
 private:
@@ -51,13 +64,35 @@ private:
     bool ReadTotals(std::wstring* totals);
     // Waits until the row's state starts with `state`.
     bool AwaitRow(int slot, const std::wstring& state, DWORD timeout_ms, const std::wstring& what);
+    // Waits until the row tells what to do or what goes on first, then the outcome of its
+    // last board, starting with `outcome`.
+    bool AwaitOutcome(int slot, const std::wstring& outcome, DWORD timeout_ms,
+                      const std::wstring& what);
     bool AwaitAsking(const std::vector<int>& slots);
     bool AnswerByKey(int slot);
     bool AnswerByButton(int slot);
     bool AnswerByEnter(int slot);
+    // With rows asking, Enter on a focused «Журнал» opens nothing (a modal log would stop the
+    // slot keys).
+    bool EnterOpensNothing(const std::vector<int>& asking);
+    // The whole of the row's words in its tooltip, shown with the mouse over them.
+    bool CheckTooltip(int slot);
     bool CheckLog(int slot, const std::wstring& last_line);
     void PressKey(WPARAM key);
+    HWND FocusWindow() const;
+    // True when no dialog of the bench opens and the window stays within `ms`.
+    bool NothingOpensWithin(DWORD ms);
     HWND Control(int slot, int part) const;
+    HWND AwaitDialog(const std::wstring& what);
+    // The dialog is centred on the work area of the bench window's monitor.
+    void CheckCentredOnWorkArea(HWND dialog, const std::wstring& what);
+    // The bench window whole on its monitor's work area.
+    bool CheckOnWorkArea(const std::wstring& what);
+    // The bench window with its bottom on the bottom of the work area, as one left there.
+    void MoveToBottomOfWorkArea();
+    // Ticks the bench's ports in the settings' list, and no other, as the keyboard does it:
+    // Space on each that is to change.
+    bool TickBenchPorts(HWND settings, int bench_ports);
 
     const BenchDriverOptions& options_;
     OperatorReport& report_;

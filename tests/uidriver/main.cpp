@@ -8,6 +8,10 @@
 //   uidriver --app BENCH --bench PORTS --records FILE --long-day N [--failing-every K]
 //   uidriver --app BENCH --bench PORTS --records FILE --start-and-close
 //   uidriver --app BENCH --bench PORTS --records FILE --boards N --exit-code C
+//   uidriver --app BENCH --bench PORTS --records FILE --boards 1 --exit-code C --escape-at-end
+//   uidriver --app BENCH --bench PORTS --records FILE --boards 1 --give-up-twice
+//   uidriver --app BENCH --bench PORTS --records FILE --never-started
+//   uidriver --app BENCH --bench PORTS --records FILE --settings-during-run [--snapshot-dir DIR]
 // The second form only times one repair on the board's port, for measurements, and gives up
 // after SECONDS. The third plays N repairs in one session against a port on which the boards
 // come one after the other, every K-th failing after the key prompt, and checks that the
@@ -17,7 +21,13 @@
 // a quiet adapter the runner pulls out and plugs in again when asked through the snapshot
 // folder); the sixth a long day in it on one port; the seventh only opens it on the ports and
 // closes it with Escape; the eighth starts it with /boards N /yes and waits for it to end by
-// itself with exit code C. Exit status 0 when every check passed, 1 when
+// itself with exit code C; the ninth does so with Escape waiting in the window's queue as
+// its last run ends; the tenth gives its run up from the close question and closes it again
+// at once, expecting no second question and exit code 1; the eleventh starts it without slots (and
+// without kept settings), cancels the settings that open and expects exit code 2; the eleventh
+// chooses settings with all sixteen ports while the board on the first asks (two boards: the first
+// repaired, the second failing after its key prompt) and expects the window to answer throughout
+// and the new settings to take over after the run. Exit status 0 when every check passed, 1 when
 // one failed, 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
@@ -64,6 +74,22 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
             options->mode = DriverMode::kStartAndClose;
             continue;
         }
+        if (name == L"--escape-at-end") {
+            options->mode = DriverMode::kBenchEscapeAtEnd;
+            continue;
+        }
+        if (name == L"--give-up-twice") {
+            options->mode = DriverMode::kBenchGiveUpTwice;
+            continue;
+        }
+        if (name == L"--never-started") {
+            options->mode = DriverMode::kBenchNeverStarted;
+            continue;
+        }
+        if (name == L"--settings-during-run") {
+            options->mode = DriverMode::kBenchSettings;
+            continue;
+        }
         if (i + 1 >= argc) {
             return false;
         }
@@ -103,7 +129,11 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
     if (options->app_path.empty()) {
         return false;
     }
-    if (!options->bench_ports.empty()) {
+    const bool bench_play = options->mode == DriverMode::kBenchEscapeAtEnd ||
+                            options->mode == DriverMode::kBenchGiveUpTwice ||
+                            options->mode == DriverMode::kBenchNeverStarted ||
+                            options->mode == DriverMode::kBenchSettings;
+    if (!options->bench_ports.empty() && !bench_play) {
         options->mode = options->mode == DriverMode::kLongDay ? DriverMode::kBenchLongDay
                         : options->mode == DriverMode::kStartAndClose
                             ? DriverMode::kBenchStartAndClose
@@ -123,7 +153,13 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         case DriverMode::kBench:
         case DriverMode::kBenchStartAndClose:
         case DriverMode::kBenchBoards:
-            return !options->bench_records.empty();
+        case DriverMode::kBenchNeverStarted:
+        case DriverMode::kBenchSettings:
+            return !options->bench_ports.empty() && !options->bench_records.empty();
+        case DriverMode::kBenchEscapeAtEnd:
+        case DriverMode::kBenchGiveUpTwice:
+            return !options->bench_ports.empty() && !options->bench_records.empty() &&
+                   !options->bench_boards.empty();
         case DriverMode::kBenchLongDay:
             return !options->bench_records.empty() && options->long_day_repairs > 0;
     }
@@ -148,6 +184,21 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
         return session.Open({L"/boards", options.bench_boards, L"/yes"}) &&
                session.EndsByItselfWithExitCode(options.bench_exit_code);
     }
+    if (options.mode == DriverMode::kBenchEscapeAtEnd) {
+        return session.Open({L"/boards", options.bench_boards, L"/yes"}) &&
+               session.EscapeAsTheLastRunEnds(options.bench_exit_code);
+    }
+    if (options.mode == DriverMode::kBenchGiveUpTwice) {
+        return session.Open({L"/boards", options.bench_boards, L"/yes"}) &&
+               session.GiveUpAndCloseAgain();
+    }
+    if (options.mode == DriverMode::kBenchNeverStarted) {
+        return session.Open({}, true) && session.CancelledSettingsEndWithTwo();
+    }
+    if (options.mode == DriverMode::kBenchSettings) {
+        // The second board failed before the new settings took over: exit code 1.
+        return session.Open({}) && session.PlaySettingsDuringARun() && session.CloseWithExitCode(1);
+    }
     // The station's threads meet at locks that last the whole session; the system gives such
     // a lock a handle of its own the first time two threads meet there, which may take a few
     // boards. From the middle of the day on, nothing may grow.
@@ -162,10 +213,18 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
 }
 
 bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport& report) {
-    if (options.mode == DriverMode::kBench || options.mode == DriverMode::kBenchLongDay ||
-        options.mode == DriverMode::kBenchStartAndClose ||
-        options.mode == DriverMode::kBenchBoards) {
-        return PlayBench(options, report);
+    switch (options.mode) {
+        case DriverMode::kBench:
+        case DriverMode::kBenchLongDay:
+        case DriverMode::kBenchStartAndClose:
+        case DriverMode::kBenchBoards:
+        case DriverMode::kBenchEscapeAtEnd:
+        case DriverMode::kBenchGiveUpTwice:
+        case DriverMode::kBenchNeverStarted:
+        case DriverMode::kBenchSettings:
+            return PlayBench(options, report);
+        default:
+            break;
     }
     if (!session.OpenProgram()) {
         return false;
@@ -190,6 +249,10 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
         case DriverMode::kBenchLongDay:
         case DriverMode::kBenchStartAndClose:
         case DriverMode::kBenchBoards:
+        case DriverMode::kBenchEscapeAtEnd:
+        case DriverMode::kBenchGiveUpTwice:
+        case DriverMode::kBenchNeverStarted:
+        case DriverMode::kBenchSettings:
             break;
     }
     return false;
@@ -224,7 +287,11 @@ int main() {
             "       uidriver --app BENCH --bench PORTS --records FILE --long-day N\n"
             "                [--failing-every K]\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --start-and-close\n"
-            "       uidriver --app BENCH --bench PORTS --records FILE --boards N --exit-code C\n",
+            "       uidriver --app BENCH --bench PORTS --records FILE --boards N --exit-code C\n"
+            "                [--escape-at-end | --give-up-twice]\n"
+            "       uidriver --app BENCH --bench PORTS --records FILE --never-started\n"
+            "       uidriver --app BENCH --bench PORTS --records FILE --settings-during-run\n"
+            "                [--snapshot-dir DIR]\n",
             stderr);
         return 2;
     }

@@ -21,6 +21,10 @@ enum class DriverMode {
     kBenchLongDay,        // the bench window: many boards on one port, its objects counted
     kBenchStartAndClose,  // the bench window opens on its ports and Escape ends it
     kBenchBoards,         // the bench window with /boards N /yes ends by itself
+    kBenchEscapeAtEnd,    // the same, Escape queued as its last run ends
+    kBenchGiveUpTwice,    // the same, its run given up and Close pressed again
+    kBenchNeverStarted,   // the bench window without slots: settings cancelled, exit code 2
+    kBenchSettings,       // the bench window's settings chosen while a board runs
 };
 
 struct DriverOptions {

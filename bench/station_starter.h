@@ -1,0 +1,38 @@
+// A bench's station planned and started away from the window's thread. Planning describes
+// every port present and starting looks at each slot's port: with sixteen ports under Wine
+// that takes about a second, for which the window would not answer. The window asks for a
+// station, goes on serving its messages, and takes the station when told it is there.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "station/station.h"
+#include "station/station_plan.h"
+
+class StationStarter {
+public:
+    // Plans the request and starts its station with `run` and `changed` on a thread of its
+    // own; then calls done, from that thread.
+    StationStarter(StationRequest request, BoardRun run, StationChange changed,
+                   std::function<void()> done);
+    // Waits for the thread; a station that was not taken ends with the starter.
+    ~StationStarter();
+    StationStarter(const StationStarter&) = delete;
+    StationStarter& operator=(const StationStarter&) = delete;
+
+    // Once done: the started station, or null and why the plan failed (for the operator).
+    std::unique_ptr<Station> Take(std::string& error);
+
+private:
+    void Start(const StationRequest& request, const BoardRun& run, const StationChange& changed);
+
+    std::mutex mutex_;
+    std::unique_ptr<Station> station_;
+    std::string error_;
+    std::function<void()> done_;
+    std::thread thread_;
+};

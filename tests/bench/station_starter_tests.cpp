@@ -1,0 +1,67 @@
+// A bench's station planned and started on a thread of its own, so that the window serving
+// the operator never waits for the ports to be looked at.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "bench/station_starter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+BoardRun NoRun() {
+    return [](StationSlot&, PortHandle, const std::string&) { return SlotOutcome(); };
+}
+
+bool Await(const std::atomic<bool>& flag) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!flag && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return flag;
+}
+
+TEST(StationStarter, PlansAndStartsAwayFromTheCallerAndThenTells) {
+    StationRequest request;
+    request.ports = {"/nonexistent/repairveld-starter-port"};
+    std::atomic<bool> done{false};
+    std::thread::id toldOn;
+    StationStarter starter(
+        request, NoRun(), [](int, SlotEvent) {},
+        [&] {
+            toldOn = std::this_thread::get_id();
+            done = true;
+        });
+    ASSERT_TRUE(Await(done));
+    EXPECT_NE(toldOn, std::this_thread::get_id());
+    std::string error;
+    std::unique_ptr<Station> station = starter.Take(error);
+    ASSERT_NE(station, nullptr) << error;
+    EXPECT_EQ(station->Statuses().size(), 1u);
+}
+
+TEST(StationStarter, APlanThatFailsGivesItsReasonAndAStationNotTakenEnds) {
+    StationRequest wrong;
+    wrong.ports = {"usb:not-an-id"};
+    std::atomic<bool> done{false};
+    StationStarter failing(
+        wrong, NoRun(), [](int, SlotEvent) {}, [&] { done = true; });
+    ASSERT_TRUE(Await(done));
+    std::string error;
+    EXPECT_EQ(failing.Take(error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    StationRequest right;
+    right.ports = {"/nonexistent/repairveld-starter-port"};
+    std::atomic<bool> started{false};
+    {
+        StationStarter untaken(
+            right, NoRun(), [](int, SlotEvent) {}, [&] { started = true; });
+        ASSERT_TRUE(Await(started));
+    }  // its station's slot ends with it
+}
+
+}  // namespace
