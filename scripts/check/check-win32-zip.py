@@ -2,7 +2,8 @@
 """Checks the Windows zip as the operator receives it: its name and the project's version,
 exactly the five files in one folder, the three programs 32-bit for Windows 5.1, linked
 statically (system DLL imports only; RepairVELDLoader.exe and RepairVELDBench.exe with their
-resources, see check-win32-pe.py) and under 600 KB, and the two texts in the form Notepad on an old Windows
+resources, see check-win32-pe.py) and small (the repair window under 600 KB, the bench window
+and the command line, which carry the records' report with its page, under 768 KB), and the two texts in the form Notepad on an old Windows
 opens right (CR LF line ends; the Russian guide in UTF-8 with a byte-order mark).
 
 Usage: check-win32-zip.py RepairVELDLoader-VERSION-win32.zip
@@ -20,12 +21,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 UTF8_MARK = b"\xef\xbb\xbf"
 # A dialog program of this size needs a few hundred kilobytes; a part of the static C++
 # runtime pulled in by mistake (streams, locales, std::filesystem) adds most of a megabyte.
-LARGEST_PROGRAM = 600 * 1024
+# The bench window and the command line also read records and draw the report's page and
+# its statistics, some 150 KB more.
+LARGEST_PROGRAM = {"RepairVELDLoader.exe": 600 * 1024}
+LARGEST_REPORTING_PROGRAM = 768 * 1024
 
 
-def size_failures(data):
-    if len(data) > LARGEST_PROGRAM:
-        return ["%d bytes, more than %d" % (len(data), LARGEST_PROGRAM)]
+def size_failures(name, data):
+    largest = LARGEST_PROGRAM.get(name, LARGEST_REPORTING_PROGRAM)
+    if len(data) > largest:
+        return ["%d bytes, more than %d" % (len(data), largest)]
     return []
 
 
@@ -94,10 +99,13 @@ def main():
     pe = load_pe_checks()
     expected = {folder + "/" + name: check for name, check in (
         ("RepairVELDLoader.exe",
-         lambda data: size_failures(data) + pe.window_program_failures(data)),
+         lambda data: size_failures("RepairVELDLoader.exe", data) +
+         pe.window_program_failures(data)),
         ("RepairVELDBench.exe",
-         lambda data: size_failures(data) + pe.bench_program_failures(data)),
-        ("repairveld.exe", lambda data: size_failures(data) + pe.console_program_failures(data)),
+         lambda data: size_failures("RepairVELDBench.exe", data) +
+         pe.bench_program_failures(data)),
+        ("repairveld.exe",
+         lambda data: size_failures("repairveld.exe", data) + pe.console_program_failures(data)),
         ("README.txt", guide_failures),
         ("LICENSE.txt", licence_failures))}
     if sorted(files) != sorted(expected):
