@@ -6,6 +6,7 @@
 
 #include "flash/flash_state.h"
 #include "records/utc_time.h"
+#include "report/records_csv.h"
 
 const char kUsageText[] =
     "Usage: repairveld --port PORT [--image FILE] [--yes] [--record FILE] [--json]\n"
@@ -139,8 +140,8 @@ const char kUsageText[] =
     "Exit status:\n"
     "  0  the board was repaired (and its record written, when asked for)\n"
     "  1  the run ended any other way (see the log and the message), or the\n"
-    "     record could not be written; the report's CSV or page could not be\n"
-    "     written\n"
+    "     record could not be written; the report's CSV or page, or the report\n"
+    "     itself, could not be written\n"
     "  2  the command line was not understood, or the identity given with --port\n"
     "     matched no port or more than one (the candidates are listed); a records\n"
     "     file given to --report cannot be read (it is named), or the CSV or the\n"
@@ -195,12 +196,13 @@ bool ParseDate(const char* option, const char* text, const char*& date, std::str
     return true;
 }
 
-// One character, or "tab"; never one that a CSV field may need to hold unquoted.
+// One character, or "tab"; never one that a CSV field may need to hold unquoted, nor the
+// decimal mark that goes with it (a table split at its own decimal points reads as nonsense).
 bool ParseSeparator(const char* text, char& separator, std::string& error) {
     const std::string given = text;
     const bool oneSign = given.size() == 1 && given[0] > ' ' && given[0] < 0x7F &&
                          given[0] != '"' && !std::isalnum(static_cast<unsigned char>(given[0]));
-    if (given != "tab" && !oneSign) {
+    if (given != "tab" && (!oneSign || given[0] == DecimalMarkFor(given[0]))) {
         error = "--csv-separator needs one sign such as ';' or ',', or tab, not '" + given + "'";
         return false;
     }

@@ -1,7 +1,9 @@
 #include "cli/report_main.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "records/json_text.h"
 #include "report/output_check.h"
 #include "report/output_file.h"
+#include "report/printable_text.h"
 #include "report/records_csv.h"
 #include "report/records_page.h"
 #include "report/records_summary_json.h"
@@ -18,7 +21,7 @@
 namespace {
 
 constexpr int kExitDone = 0;
-// The CSV or the page could not be written.
+// The CSV, the page or the report itself could not be written.
 constexpr int kExitNotWritten = 1;
 constexpr int kExitUnreadable = 2;
 // An output that is one of the records files read.
@@ -26,12 +29,14 @@ constexpr int kExitRefused = 2;
 // Off a terminal, the width of a classic one.
 constexpr int kPlainColumns = 80;
 
-// One message line for each line of the error.
+// One message line for each line of the error, with no control in it: a message names files
+// and their names may hold anything.
 void Complain(const std::string& error) {
     size_t from = 0;
     while (from <= error.size()) {
         const size_t to = std::min(error.find('\n', from), error.size());
-        std::fprintf(stderr, "repairveld: %s\n", error.substr(from, to - from).c_str());
+        std::fprintf(stderr, "repairveld: %s\n",
+                     PrintableLine(std::string_view(error).substr(from, to - from)).c_str());
         from = to + 1;
     }
 }
@@ -102,6 +107,11 @@ int RunReport(const CommandLine& line) {
     } else {
         std::fputs(ReportText(summary, OutputColumns()).c_str(), stdout);
     }
-    std::fflush(stdout);
+    // A full disk or a pipe closed early: the report did not reach its reader.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Complain(std::string("cannot write the report: ") +
+                 std::strerror(errno != 0 ? errno : EIO));
+        status = kExitNotWritten;
+    }
     return status;
 }

@@ -1,5 +1,7 @@
 #include "report/printable_text.h"
 
+#include <algorithm>
+
 size_t Utf8Length(std::string_view text, size_t at) {
     const unsigned char lead = static_cast<unsigned char>(text[at]);
     size_t length = 0;
@@ -31,6 +33,22 @@ size_t Utf8Length(std::string_view text, size_t at) {
     return length;
 }
 
+namespace {
+
+// U+202A to U+202E and U+2066 to U+2069: the embeddings, overrides and isolates of
+// bidirectional text, which turn what follows them round on a terminal or a page.
+bool IsBidiControl(std::string_view text, size_t at, size_t length) {
+    if (length != 3 || text[at] != '\xE2') {
+        return false;
+    }
+    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
+    const unsigned char third = static_cast<unsigned char>(text[at + 2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+           (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+}  // namespace
+
 std::string PrintableLine(std::string_view text) {
     std::string line;
     for (size_t at = 0; at < text.size();) {
@@ -41,7 +59,7 @@ std::string PrintableLine(std::string_view text) {
         if (length == 0) {
             line += '?';
             ++at;
-        } else if (lead < 0x20 || lead == 0x7F || c1) {
+        } else if (lead < 0x20 || lead == 0x7F || c1 || IsBidiControl(text, at, length)) {
             line += ' ';
             at += length;
         } else {
@@ -50,4 +68,17 @@ std::string PrintableLine(std::string_view text) {
         }
     }
     return line;
+}
+
+std::string PrintableLines(std::string_view text) {
+    std::string lines;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t to = std::min(text.find('\n', from), text.size());
+        lines += PrintableLine(text.substr(from, to - from));
+        if (to < text.size()) {
+            lines += '\n';
+        }
+        from = to + 1;
+    }
+    return lines;
 }
