@@ -197,12 +197,13 @@ bool ParseDate(const char* option, const char* text, const char*& date, std::str
 }
 
 // One character, or "tab"; never one that a CSV field may need to hold unquoted, nor the
-// decimal mark that goes with it (a table split at its own decimal points reads as nonsense).
+// decimal mark that goes with it: every figure would be quoted, and no spreadsheet splits at it.
 bool ParseSeparator(const char* text, char& separator, std::string& error) {
     const std::string given = text;
     const bool oneSign = given.size() == 1 && given[0] > ' ' && given[0] < 0x7F &&
-                         given[0] != '"' && !std::isalnum(static_cast<unsigned char>(given[0]));
-    if (given != "tab" && (!oneSign || given[0] == DecimalMarkFor(given[0]))) {
+                         given[0] != '"' && !std::isalnum(static_cast<unsigned char>(given[0])) &&
+                         given[0] != DecimalMarkFor(given[0]);
+    if (given != "tab" && !oneSign) {
         error = "--csv-separator needs one sign such as ';' or ',', or tab, not '" + given + "'";
         return false;
     }
