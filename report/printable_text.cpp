@@ -2,36 +2,7 @@
 
 #include <algorithm>
 
-size_t Utf8Length(std::string_view text, size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char byte = at + i < text.size() ? text[at + i] : 0;
-        if (byte < low || byte > high) {
-            return 0;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
-    return length;
-}
+#include "records/utf8.h"
 
 namespace {
 
@@ -52,7 +23,8 @@ bool IsBidiControl(std::string_view text, size_t at, size_t length) {
 std::string PrintableLine(std::string_view text) {
     std::string line;
     for (size_t at = 0; at < text.size();) {
-        const size_t length = Utf8Length(text, at);
+        const int read = Utf8CharacterLength(text.data() + at, text.data() + text.size());
+        const size_t length = read > 0 ? static_cast<size_t>(read) : 0;
         const unsigned char lead = static_cast<unsigned char>(text[at]);
         const bool c1 =
             length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;

@@ -8,10 +8,6 @@
 #include <string>
 #include <string_view>
 
-// The length of the well-formed UTF-8 character at text[at], as Unicode's table allows it;
-// 0 when the bytes there are not one.
-size_t Utf8Length(std::string_view text, size_t at);
-
 // The text on one line: line breaks and other controls (C0, DEL and C1, which some terminals
 // take as CSI and its kin; the bidirectional embeddings, overrides and isolates, which show
 // text in another order than it is) as spaces, and bytes that are not UTF-8 as '?'.
