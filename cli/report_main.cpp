@@ -10,6 +10,7 @@
 #include "cli/report_text.h"
 #include "console/console_text.h"
 #include "console/terminal.h"
+#include "records/file_identity.h"
 #include "records/json_text.h"
 #include "report/output_check.h"
 #include "report/output_file.h"
@@ -24,7 +25,7 @@ constexpr int kExitDone = 0;
 // The CSV, the page or the report itself could not be written.
 constexpr int kExitNotWritten = 1;
 constexpr int kExitUnreadable = 2;
-// An output that is one of the records files read.
+// An output that is one of the records files read, or the file the report is printed to.
 constexpr int kExitRefused = 2;
 // Off a terminal, the width of a classic one.
 constexpr int kPlainColumns = 80;
@@ -48,6 +49,23 @@ int OutputColumns() {
     return columns > 0 ? columns : kPlainColumns;
 }
 
+// An output that is the file standard output goes to (--csv /dev/stdout > FILE) would take
+// that file's place and the summary printed to it would be lost.
+bool OutputsApartFromPrinted(const std::vector<std::string>& outputs, std::string& error) {
+    FileIdentity printed;
+    FileIdentity output;
+    if (!IdentifyOpenFile(stdout, std::string(), printed)) {
+        return true;
+    }
+    for (const std::string& name : outputs) {
+        if (IdentifyFile(name, output) && output == printed) {
+            error = "'" + name + "' is where the report is printed: it is not written over";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunReport(const CommandLine& line) {
@@ -67,7 +85,8 @@ int RunReport(const CommandLine& line) {
             outputs.push_back(output);
         }
     }
-    if (!OutputsApartFromInputs(paths, outputs, error)) {
+    if (!OutputsApartFromInputs(paths, outputs, error) ||
+        !OutputsApartFromPrinted(outputs, error)) {
         Complain(error);
         return kExitRefused;
     }

@@ -281,6 +281,9 @@ report bench-a.jsonl --csv /dev/null
 check "a device named for the table: exit status 1, said so" bash -c "[ $status -eq 1 ] &&
     grep -qx \"repairveld: cannot write '/dev/null': is not a regular file\" '$work/err.txt'"
 check "a device named for the table: still a device" [ -c /dev/null ]
+report bench-a.jsonl --csv /dev/stdout
+check "the table over the printed report: exit status 2, said so" bash -c "[ $status -eq 2 ] &&
+    grep -q \"^repairveld: '/dev/stdout' is where the report is printed\" '$work/err.txt'"
 
 # The report that cannot reach its reader (a full disk) says so and fails.
 status=0
