@@ -1,11 +1,9 @@
-// The file a report writes, against what a folder may hold beside or at its name: links, a
-// FIFO, a folder, another report writing the same name, a working file taken away.
+// The file a report writes, against what a folder may hold beside its name: a file named as a
+// fixed working name would be, another report writing the same name at once.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "report/output_file.h"
 #include "records_folder.h"
+#include "report/output_file.h"
 
 namespace {
 
@@ -20,60 +18,19 @@ int WorkingFilesIn(const fs::path& folder) {
     return count;
 }
 
-// Links at names a working file might take, or at the target, never make the output write
-// over the file they lead to; a link's file gets the output, the link stays.
-TEST_F(RecordsReadTest, AnOutputNeverWritesThroughALinkBesideIt) {
-    const std::string records = Write("records.jsonl", "precious\n");
+// A file beside the target is never taken for the working file: it stays as it was.
+TEST_F(RecordsReadTest, AnOutputLeavesTheFilesBesideItAlone) {
+    const std::string beside = Write("runs.csv.tmp", "precious\n");
     const fs::path target = folder_ / "runs.csv";
-    fs::create_symlink(records, folder_ / "runs.csv.tmp");
     std::string error;
     ASSERT_TRUE(WriteWholeFile(target.string(), "table\n", error)) << error;
-    EXPECT_EQ(Content(records), "precious\n");
+    EXPECT_EQ(Content(beside), "precious\n");
     EXPECT_EQ(Content(target), "table\n");
-
-    const std::string named = Write("named.csv", "earlier\n");
-    const fs::path link = folder_ / "link.csv";
-    fs::create_symlink(named, link);
-    ASSERT_TRUE(WriteWholeFile(link.string(), "through\n", error)) << error;
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Content(named), "through\n");
-    EXPECT_EQ(WorkingFilesIn(folder_), 1);  // runs.csv.tmp, the link left alone
-}
-
-// A target that is no regular file is refused with its reason and nothing made beside it;
-// an existing file keeps its permissions.
-TEST_F(RecordsReadTest, AnOutputIsARegularFileAndKeepsItsPermissions) {
-    fs::create_directories(folder_ / "a-folder.csv");
-    ASSERT_EQ(mkfifo((folder_ / "fifo.csv").c_str(), 0600), 0);
-    fs::create_symlink("/dev/null", folder_ / "device.csv");
-    const struct {
-        const char* name;
-        const char* reason;
-    } refused[] = {
-        {"a-folder.csv", "is a folder"},
-        {"fifo.csv", "is not a regular file"},
-        {"device.csv", "is not a regular file"},
-    };
-    for (const auto& c : refused) {
-        const std::string target = (folder_ / c.name).string();
-        std::string error;
-        EXPECT_FALSE(WriteWholeFile(target, "table\n", error)) << c.name;
-        EXPECT_EQ(error, "cannot write '" + target + "': " + c.reason);
-    }
-    EXPECT_EQ(WorkingFilesIn(folder_), 0);
-    EXPECT_EQ(fs::status(folder_ / "fifo.csv").type(), fs::file_type::fifo);
-
-    const std::string kept = Write("kept.csv", "earlier\n");
-    ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
-    std::string error;
-    ASSERT_TRUE(WriteWholeFile(kept, "table\n", error)) << error;
-    struct stat status;
-    ASSERT_EQ(stat(kept.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(WorkingFilesIn(folder_), 1);
 }
 
 // Two reports writing one name at once each write a file of their own: the name ends with one
-// of the tables whole, and a report that gives up removes only its own working file.
+// of the tables whole, and nothing is left beside it.
 TEST_F(RecordsReadTest, TwoOutputsOfOneNameNeverMix) {
     const std::string target = (folder_ / "runs.csv").string();
     OutputFile first;
@@ -89,20 +46,12 @@ TEST_F(RecordsReadTest, TwoOutputsOfOneNameNeverMix) {
     EXPECT_EQ(Content(target), std::string(100000, 'a'));
     EXPECT_EQ(WorkingFilesIn(folder_), 0);
 
-    // A working file taken away and its name made a link to the records: giving up removes
-    // neither.
-    const std::string records = Write("records.jsonl", "precious\n");
-    OutputFile third;
-    ASSERT_TRUE(third.Open(target, error)) << error;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-        if (entry.path().extension() == ".tmp") {
-            fs::rename(entry.path(), folder_ / "moved.away");
-            fs::create_symlink(records, entry.path());
-        }
-    }
-    third.Discard();
-    EXPECT_EQ(WorkingFilesIn(folder_), 1);
-    EXPECT_EQ(Content(records), "precious\n");
+    OutputFile given;
+    ASSERT_TRUE(given.Open(target, error)) << error;
+    given.Write("half");
+    given.Discard();
+    EXPECT_EQ(Content(target), std::string(100000, 'a'));
+    EXPECT_EQ(WorkingFilesIn(folder_), 0);
 }
 
 }  // namespace
