@@ -428,8 +428,11 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         run.hasStage = run.outcome != RecordedOutcome::NotStarted;
         run.stage = StageAfterPrompts(run.promptsSeen);
     }
-    // One port however a bench spelled it: COM3, com3 and \\.\COM3 are COM3.
-    run.portName = CanonicalComName(run.portName);
+    // One port however a bench spelled it: COM3, com3 and \\.\COM3 are COM3. Asked first, so
+    // that the names of other systems are not copied at every line.
+    if (IsComName(run.portName) || run.portName.compare(0, 4, "\\\\.\\") == 0) {
+        run.portName = CanonicalComName(run.portName);
+    }
     run.imageSegmentBytes = segments == kImageSegments ? segmentBytes : -1;
     run.adapter = AdapterLabel(kind_, vendorId_, productId_, serialNumber_, location_,
                                interfaceNumber, description_);
