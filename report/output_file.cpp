@@ -2,20 +2,24 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <random>
 
 OutputFile::~OutputFile() {
     Discard();
 }
 
 std::string WorkingCandidate(const std::string& place) {
-    // Seeded from the system's randomness and the clock: some systems' random_device repeats.
-    static std::mt19937 generator{
-        std::random_device{}() ^
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+    // Names that differ from one call, and from one program, to the next: the clock and where
+    // the program lies in memory seed them. Exclusive creation, not the name, keeps a working
+    // file to one report; a name taken only costs another.
+    static uint32_t state =
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&state));
+    state = state * 1664525u + 1013904223u;
     char suffix[16];
-    std::snprintf(suffix, sizeof(suffix), ".%08x.tmp", static_cast<unsigned>(generator()));
+    std::snprintf(suffix, sizeof(suffix), ".%08x.tmp", static_cast<unsigned>(state));
     return place + suffix;
 }
 
