@@ -39,6 +39,23 @@ bool FromHandle(HANDLE file, const std::string& path, FileIdentity& identity,
     return true;
 }
 
+// The handle as a stream to read, which owns it then; null, the handle closed, when it cannot
+// be one.
+std::FILE* ReadStream(HANDLE file, std::string& reason) {
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        reason = "cannot be opened";
+        return nullptr;
+    }
+    std::FILE* const stream = _fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        _close(descriptor);  // closes the handle too
+        reason = "cannot be opened";
+    }
+    return stream;
+}
+
 }  // namespace
 
 bool IdentifyFile(const std::string& path, FileIdentity& identity) {
@@ -67,7 +84,6 @@ std::FILE* OpenRegularFile(const std::string& path, FileIdentity& identity, std:
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION information = {};
-    std::FILE* stream = nullptr;
     if (GetFileType(file) != FILE_TYPE_DISK) {
         reason = "is not a regular file";
     } else if (!FromHandle(file, path, identity, information)) {
@@ -75,17 +91,7 @@ std::FILE* OpenRegularFile(const std::string& path, FileIdentity& identity, std:
     } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         reason = "is a folder";
     } else {
-        const int descriptor =
-            _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
-        stream = descriptor >= 0 ? _fdopen(descriptor, "rb") : nullptr;
-        if (stream == nullptr) {
-            reason = "cannot be opened";
-            if (descriptor >= 0) {
-                _close(descriptor);  // closes the handle too
-            }
-            return nullptr;
-        }
-        return stream;
+        return ReadStream(file, reason);
     }
     CloseHandle(file);
     return nullptr;
