@@ -99,13 +99,9 @@ void ShowIdle(const SlotStatus& slot, RowView& view) {
                            : Permille(slot.progress.bytesSent, slot.progress.bytesTotal);
 }
 
-// An hour's rate drawn from a few seconds says nothing (two boards after 11 s are 654 an
-// hour): it is shown once the bench has worked ten minutes or ended five boards, whichever
-// comes first, and "—" before.
+// "—" until the rate tells something.
 std::string BoardsPerHour(const StationTotals& totals) {
-    const bool telling = totals.hours >= kRateShownAfterHours ||
-                         totals.repaired + totals.failed >= kRateShownAfterBoards;
-    if (!telling || totals.hours <= 0) {
+    if (!totals.RateTells()) {
         return u8"—";
     }
     char perHour[32];

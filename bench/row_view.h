@@ -40,9 +40,6 @@ RowView MakeRowView(const SlotStatus& slot, SteadyTime now);
 // Repaired, failed, boards an hour and the time since the start; while stopping, that the
 // boards in progress are let finish.
 std::string TotalsText(const StationTotals& totals, bool stopping);
-// The rate an hour is shown from this much work on, and "—" before.
-constexpr double kRateShownAfterHours = 10.0 / 60;
-constexpr int kRateShownAfterBoards = 5;
 
 // The adapter in a few words: its name as the system gives it, VID:PID, and the serial
 // number or else the socket that tells identical adapters apart.

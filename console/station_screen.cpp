@@ -138,9 +138,10 @@ SlotLine FormatSlotLine(const SlotStatus& slot, SteadyTime now, int slotColumns,
 }
 
 std::string FormatTotalsLine(const StationTotals& totals, StationState state, int columns) {
-    const double perHour = totals.hours > 0 ? totals.repaired / totals.hours : 0;
-    char rate[32];
-    std::snprintf(rate, sizeof(rate), "%.1f", perHour);
+    char rate[32] = u8"—";
+    if (totals.RateTells()) {
+        std::snprintf(rate, sizeof(rate), "%.1f", totals.repaired / totals.hours);
+    }
     const std::string counts = u8"исправлено " + std::to_string(totals.repaired) + u8", ошибок " +
                                std::to_string(totals.failed);
     const std::string hourly = std::string(rate) + u8" плат/ч";

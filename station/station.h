@@ -31,6 +31,16 @@ struct StationTotals {
     int notFinished = 0;  // abandoned at the operator's second stop request
     double hours = 0;     // since the station started
     int slotsEnded = 0;
+
+    // An hour's rate drawn from a few seconds says nothing (two boards after 11 s are 654 an
+    // hour): it tells once the bench has worked ten minutes or ended five boards, whichever
+    // comes first.
+    bool RateTells() const {
+        return hours > 0 &&
+               (hours >= kRateTellsAfterHours || repaired + failed >= kRateTellsAfterBoards);
+    }
+    static constexpr double kRateTellsAfterHours = 10.0 / 60;
+    static constexpr int kRateTellsAfterBoards = 5;
 };
 
 // What the station reports to the operator's display, from any thread.

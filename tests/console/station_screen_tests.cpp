@@ -80,3 +80,16 @@ TEST(StationScreen, ThePortOfAnAdapterOfSeveralIsNamedWithItsInterface) {
 }
 
 }  // namespace
+
+// The rate an hour follows the bench window's rule: a figure from a few seconds says nothing.
+TEST(StationScreen, TheTotalsLineGivesTheRateOnlyOnceItMeansSomething) {
+    StationTotals totals;
+    totals.repaired = 2;
+    totals.hours = 11.0 / 3600;
+    EXPECT_EQ(FormatTotalsLine(totals, StationState::Ended, 80),
+              u8"исправлено 2, ошибок 0 · — плат/ч");
+    totals.repaired = 5;
+    totals.hours = 0.5;
+    EXPECT_EQ(FormatTotalsLine(totals, StationState::Ended, 80),
+              u8"исправлено 5, ошибок 0 · 10.0 плат/ч");
+}
