@@ -165,8 +165,9 @@ std::vector<std::string> CautionLines(const SlotStatus& slot, int columns) {
         return {};
     }
     const int width = columns - DisplayColumns(kCautionIndent);
+    const std::string held = slot.held ? std::string(u8" · слот ") + kHeld : std::string();
     std::vector<std::string> lines =
-        Wrapped(slot.caution.words + u8" · проверено: " + CheckedKeys(slot), width);
+        Wrapped(slot.caution.words + held + u8" · проверено: " + CheckedKeys(slot), width);
     for (std::string& line : lines) {
         line = kCautionIndent + line;
     }

@@ -33,8 +33,8 @@ int SlotPartColumns(const SlotStatus& slot);
 // between its reports), its slot part fitted and padded to slotColumns, so that the states
 // of all slots stand one below the other.
 SlotLine FormatSlotLine(const SlotStatus& slot, SteadyTime now, int slotColumns, int columns);
-// Below a suspect slot's line: why its cable or adapter is in doubt and the keys that tell it
-// was checked, in lines of at most `columns`, each indented; none for a slot not suspect.
+// Below a suspect slot's line: why its cable or adapter is in doubt, that it takes no boards
+// while held, and the keys that tell it was checked, in lines of at most `columns`, each indented; none for a slot not suspect.
 std::vector<std::string> CautionLines(const SlotStatus& slot, int columns);
 
 enum class StationState { Arming, Stopping, Ended };

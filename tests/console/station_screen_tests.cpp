@@ -113,6 +113,15 @@ TEST(StationScreen, SuspectSlotSaysWhyAndHowToClearItWithinTheWidth) {
         }
         EXPECT_EQ(joined, std::string(kCaution) + u8" · проверено: v, затем 3 ");
     }
+    SlotStatus held = slot;
+    held.held = true;
+    std::string joined;
+    for (const std::string& line : CautionLines(held, 79)) {
+        joined += line.substr(2) + " ";
+    }
+    EXPECT_NE(joined.find(u8"· слот не берёт платы до проверки · проверено: v, затем 3"),
+              std::string::npos)
+        << joined;
     SlotStatus cleared = slot;
     cleared.caution = SlotCaution();
     EXPECT_TRUE(CautionLines(cleared, 79).empty());
