@@ -51,6 +51,15 @@ bool RetryElsewhere(const SlotStatus& slot) {
            slot.lastOutcome.kind != SlotOutcome::Kind::Repaired;
 }
 
+// A text kept on one line when lines are wrapped: its spaces no-break spaces.
+std::string Unbroken(const std::string& text) {
+    std::string unbroken;
+    for (const char byte : text) {
+        unbroken += byte == ' ' ? std::string(u8"\u00a0") : std::string(1, byte);
+    }
+    return unbroken;
+}
+
 // The keys that tell the slot's cable and adapter were checked: «v, затем 3».
 std::string CheckedKeys(const SlotStatus& slot) {
     return std::string(1, kCheckedKey) + u8", затем " + SlotKey(slot.number);
@@ -166,8 +175,8 @@ std::vector<std::string> CautionLines(const SlotStatus& slot, int columns) {
     }
     const int width = columns - DisplayColumns(kCautionIndent);
     const std::string held = slot.held ? std::string(u8" · слот ") + kHeld : std::string();
-    std::vector<std::string> lines =
-        Wrapped(slot.caution.words + held + u8" · проверено: " + CheckedKeys(slot), width);
+    std::vector<std::string> lines = Wrapped(
+        slot.caution.words + held + u8" · " + Unbroken(u8"проверено: " + CheckedKeys(slot)), width);
     for (std::string& line : lines) {
         line = kCautionIndent + line;
     }

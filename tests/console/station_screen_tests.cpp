@@ -111,7 +111,9 @@ TEST(StationScreen, SuspectSlotSaysWhyAndHowToClearItWithinTheWidth) {
             EXPECT_EQ(line.rfind("  ", 0), 0u) << "indented under the slot's line";
             joined += line.substr(2) + " ";
         }
-        EXPECT_EQ(joined, std::string(kCaution) + u8" · проверено: v, затем 3 ");
+        // The keys stay together on one line.
+        EXPECT_NE(lines.back().find(u8"проверено:\u00a0v,\u00a0затем\u00a03"), std::string::npos);
+        EXPECT_EQ(joined, std::string(kCaution) + u8" · проверено:\u00a0v,\u00a0затем\u00a03 ");
     }
     SlotStatus held = slot;
     held.held = true;
@@ -119,7 +121,7 @@ TEST(StationScreen, SuspectSlotSaysWhyAndHowToClearItWithinTheWidth) {
     for (const std::string& line : CautionLines(held, 79)) {
         joined += line.substr(2) + " ";
     }
-    EXPECT_NE(joined.find(u8"· слот не берёт платы до проверки · проверено: v, затем 3"),
+    EXPECT_NE(joined.find(u8"· слот не берёт платы до проверки · проверено:\u00a0v,"),
               std::string::npos)
         << joined;
     SlotStatus cleared = slot;

@@ -124,9 +124,10 @@ for name in sorted(os.listdir(screens)):
     for row in open(os.path.join(screens, name), encoding="utf-8").read().split("\n"):
         assert len(row.rstrip()) <= 79, (name, row)
 screen = open(os.path.join(screens, "suspect"), encoding="utf-8").read()
-flat = " ".join(row.strip() for row in screen.split("\n"))
+flat = " ".join(row.strip() for row in screen.replace("\u00a0", " ").split("\n"))
 assert "Проверьте кабель и адаптер: 3 неудачи подряд, все до первого ответа платы" in flat, screen
 assert "проверено: v, затем 4" in flat, screen
+assert "слот не берёт платы до проверки" in flat, screen
 assert "Плату стоит повторить на другом слоте" in flat or "повторить на другом слоте" in flat, screen
 cleared = open(os.path.join(screens, "cleared"), encoding="utf-8").read()
 assert "Проверьте кабель" not in cleared, cleared
