@@ -15,6 +15,7 @@
 #include "bench/settings_dlg.h"
 #include "flash/repair_image.h"
 #include "records/host_name.h"
+#include "report/output_check.h"
 #include "report/records_csv.h"
 #include "records/user_records_file.h"
 #include "repairveld_version.h"
@@ -767,6 +768,14 @@ void CBenchDlg::SaveReport() {
     const char separator = LocaleSign(LOCALE_SLIST, kDefaultCsvSeparator);
     const char decimalMark = LocaleSign(LOCALE_SDECIMAL, DecimalMarkFor(separator));
     std::string error;
+    // The refusal in the bench's own words; the reasons of the system come in its language.
+    if (!OutputsApartFromInputs({RecordsFile()}, {AnsiFromWide(path)}, error)) {
+        AfxMessageBox((L"Отчёт не сохранён: «" + std::wstring(path) +
+                       L"» — файл записей ремонтов стенда, поверх него таблица не пишется.")
+                          .c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (!WriteRecordsCsv({RecordsFile()}, AnsiFromWide(path), separator, decimalMark, error)) {
         AfxMessageBox((L"Отчёт не сохранён: " + WideFromAnsi(error)).c_str(),
                       MB_OK | MB_ICONEXCLAMATION);
