@@ -59,8 +59,15 @@ SlotStatus StationSlot::Status() const {
 // been pulled out and plugged in again (a new board came with it).
 void StationSlot::Loop() {
     bool settleFirst = false;
-    const StopAsked stop = [this] { return !hooks_.arming(); };
+    const StopAsked stop = [this] { return !hooks_.arming() || Held(); };
     while (hooks_.arming()) {
+        if (Held()) {
+            // The port is left closed meanwhile: the operator swaps its cable or adapter, and
+            // one seen gone came back with a new board.
+            SetPhase(SlotPhase::Held, SlotEvent::Held);
+            settleFirst = settleFirst && !PauseWhileHeld();
+            continue;
+        }
         if (!Resolve()) {
             SetPhase(SlotPhase::Absent, SlotEvent::Absent);
             settleFirst = false;
@@ -168,6 +175,33 @@ void StationSlot::Finish(const SlotOutcome& outcome) {
         status_.phase = SlotPhase::Settling;
     }
     hooks_.changed(number_, SlotEvent::Ended);
+}
+
+bool StationSlot::Held() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return status_.held;
+}
+
+bool StationSlot::PauseWhileHeld() {
+    bool absent = false;
+    while (hooks_.arming() && Held()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!absent && !StillPresent()) {
+            absent = true;
+            described_ = false;
+        }
+    }
+    return absent;
+}
+
+void StationSlot::Hold(bool held) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    status_.held = held;
+}
+
+void StationSlot::SetCaution(SlotCaution caution) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    status_.caution = std::move(caution);
 }
 
 void StationSlot::PauseUnlessStopped(std::chrono::milliseconds pause) {
