@@ -28,6 +28,8 @@ constexpr char kProgramName[] = "RepairVELDBench";
 constexpr UINT kSlotsChanged = WM_APP + 1;
 // The starter's thread posts this once the station has started, or its plan failed.
 constexpr UINT kStationStarted = WM_APP + 2;
+// A report's thread posts this once its file is written, or could not be.
+constexpr UINT kReportDone = WM_APP + 3;
 constexpr UINT_PTR kRefreshTimer = 1;
 // Ten times a second while a bar or a clock of a run moves; twice a second otherwise, for
 // the time since the start: every other change comes with the station's notice.
@@ -270,8 +272,9 @@ void CBenchDlg::Layout() {
     const int rows = rows_.empty() ? 1 : static_cast<int>(rows_.size());
     const int recordsY = kRowsY + kRowHeight * rows + 6;
     Place(IDC_RECORDS_LABEL, kMargin, recordsY + 2, 64, 8);
-    Place(IDC_RECORDS_PATH, 73, recordsY, 360, 12);
-    Place(IDC_OPEN_FOLDER, 437, recordsY - 1, 64, kButtonHeight);
+    Place(IDC_RECORDS_PATH, 73, recordsY, 306, 12);
+    Place(IDC_OPEN_FOLDER, 383, recordsY - 1, 64, kButtonHeight);
+    Place(IDC_REPORT_PAGE, 451, recordsY - 1, 50, kButtonHeight);
     Place(IDC_SAVE_REPORT, 505, recordsY - 1, 78, kButtonHeight);
     const int buttonsY = recordsY + 20;
     Place(IDC_SETTINGS, kMargin, buttonsY, 64, kButtonHeight);
@@ -405,6 +408,8 @@ void CBenchDlg::ShowNotice() {
         text = L"Запись ремонта не сохранена: " + WideFromAnsi(recordError_);
     } else if (settingsPending_) {
         text = L"Новая настройка вступит в силу, когда закончатся начатые платы.";
+    } else if (report_) {
+        text = L"Готовится отчёт…";
     } else if (station_ && !station_->Notice().empty()) {
         text = L"Адаптеров больше, чем слотов: лишние не используются.";
     }
@@ -585,6 +590,9 @@ bool CBenchDlg::OnCommand(int id, int code) {
             Refresh();
             return true;
         }
+        case IDC_REPORT_PAGE:
+            OpenReportPage();
+            return true;
         default:
             return false;
     }
@@ -608,6 +616,9 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             StationStarted();
             Refresh();
             return true;
+        case kReportDone:
+            ReportDone();
+            return true;
         case WM_DEVICECHANGE:
             if ((wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) && station_) {
                 station_->PortsChanged();
@@ -628,6 +639,7 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
         case WM_DESTROY:
             KillTimer(m_hWnd, kRefreshTimer);
             EndStation();
+            report_.reset();
             placement_.reset();
             DeleteObject(boldFont_);
             DeleteObject(askingBrush_);
@@ -747,28 +759,99 @@ void CBenchDlg::OpenRecordsFolder() {
     ShellExecuteW(m_hWnd, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// The records file as a table for a spreadsheet, one row per run, separated by the user's list
+// The records file as a table for a spreadsheet or as the report's page, as the filter chosen
+// or the extension typed says. The table is one row per run, separated by the user's list
 // separator and with the user's decimal mark, each as the system gives it, so that the
 // spreadsheet on this machine splits and reads it as it is. The records file itself is never
-// written over (WriteRecordsCsv refuses it).
+// written over (the report refuses it). The name comes without an extension: the dialog adds
+// the chosen filter's.
 void CBenchDlg::SaveReport() {
-    wchar_t path[MAX_PATH] = L"repairs.csv";
+    if (report_) {
+        return;
+    }
+    wchar_t path[MAX_PATH] = L"repairs";
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = m_hWnd;
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrFilter = L"Таблица CSV (*.csv)\0*.csv\0Все файлы\0*.*\0";
+    dialog.lpstrFilter =
+        L"Таблица CSV (*.csv)\0*.csv\0Страница отчёта (*.html)\0*.html\0Все файлы\0*.*\0";
+    dialog.nFilterIndex = kCsvFilter;
     dialog.lpstrDefExt = L"csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&dialog)) {
         return;
     }
-    const char separator = LocaleSign(LOCALE_SLIST, kDefaultCsvSeparator);
-    const char decimalMark = LocaleSign(LOCALE_SDECIMAL, DecimalMarkFor(separator));
-    std::string error;
-    if (!WriteRecordsCsv({RecordsFile()}, AnsiFromWide(path), separator, decimalMark, error)) {
-        AfxMessageBox((L"Отчёт не сохранён: " + WideFromAnsi(error)).c_str(),
+    ReportRequest request;
+    request.output = AnsiFromWide(path);
+    request.form = ChosenReportForm(request.output, static_cast<int>(dialog.nFilterIndex));
+    request.separator = LocaleSign(LOCALE_SLIST, kDefaultCsvSeparator);
+    request.decimalMark = LocaleSign(LOCALE_SDECIMAL, DecimalMarkFor(request.separator));
+    StartReport(std::move(request));
+}
+
+// The page of the bench's records, in the user's temporary folder under a name of its own
+// for this records file (ReportPagePath), opened in the default browser once written. Not
+// beside the records: their folder may be shared by several benches or not writable, and the
+// page is a view made again at each press; a copy to keep is saved with «Сохранить отчёт…».
+void CBenchDlg::OpenReportPage() {
+    if (report_) {
+        return;
+    }
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) {
+        ModalScope modal(*this);
+        AfxMessageBox(L"Отчёт не открыт: нет папки для временных файлов.",
                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ReportRequest request;
+    request.form = ReportForm::Page;
+    request.output = ReportPagePath(AnsiFromWide(temp), RecordsFile());
+    request.open = true;
+    StartReport(std::move(request));
+}
+
+void CBenchDlg::StartReport(ReportRequest request) {
+    request.recordFiles = {RecordsFile()};
+    const HWND window = m_hWnd;
+    report_ = std::make_unique<ReportJob>(std::move(request),
+                                          [window] { ::PostMessageW(window, kReportDone, 0, 0); });
+    ::EnableWindow(GetDlgItem(IDC_REPORT_PAGE), FALSE);
+    ::EnableWindow(GetDlgItem(IDC_SAVE_REPORT), FALSE);
+    ShowNotice();
+}
+
+// Errors in the operator's words; the page opens in the program the user chose for pages.
+void CBenchDlg::ReportDone() {
+    if (!report_) {
+        return;
+    }
+    std::string error;
+    const bool written = report_->Written(error);
+    const ReportRequest request = report_->Request();
+    report_.reset();
+    ::EnableWindow(GetDlgItem(IDC_REPORT_PAGE), TRUE);
+    ::EnableWindow(GetDlgItem(IDC_SAVE_REPORT), TRUE);
+    ShowNotice();
+    std::wstring trouble;
+    if (!written) {
+        trouble = L"Отчёт не сохранён: " + WideFromAnsi(error);
+    } else if (request.open) {
+        const std::wstring page = WideFromAnsi(request.output);
+        const HINSTANCE opened =
+            ShellExecuteW(m_hWnd, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (reinterpret_cast<INT_PTR>(opened) <= 32) {
+            trouble = L"Страница отчёта записана, но не открылась: " + page;
+        }
+    }
+    if (!trouble.empty()) {
+        {
+            ModalScope modal(*this);
+            AfxMessageBox(trouble.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        }
+        Refresh();
     }
 }

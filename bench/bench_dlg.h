@@ -17,6 +17,7 @@
 #include "bench/bench_tally.h"
 #include "bench/dialog_placement.h"
 #include "bench/last_outcomes.h"
+#include "bench/report_job.h"
 #include "bench/slot_row.h"
 #include "bench/station_starter.h"
 #include "station/periodic_ticker.h"
@@ -83,6 +84,10 @@ private:
     void OpenSettings();
     void OpenRecordsFolder();
     void SaveReport();
+    void OpenReportPage();
+    // Writes the report on a thread of its own; the window hears when it is written.
+    void StartReport(ReportRequest request);
+    void ReportDone();
 
     BenchOptions options_;
     BenchSettings settings_;
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<StationStarter> starter_;  // while a station is being started
     std::unique_ptr<Station> station_;
     std::unique_ptr<PeriodicTicker> ticker_;
+    std::unique_ptr<ReportJob> report_;  // while a report is being written
     std::vector<std::unique_ptr<SlotRow>> rows_;
     std::vector<SlotStatus> statuses_;  // as last read
     BenchTally tally_;

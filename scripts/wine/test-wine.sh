@@ -16,7 +16,7 @@
 #     (scripts/check/wine-long-day.sh runs a longer one);
 #  6. the bench window, RepairVELDBench.exe, with four boards at once, driven by uidriver
 #     (two complete, one silent, one pulled out and plugged in again with a wrong byte), its
-#     rows, totals, a row's log and its records checked;
+#     rows, totals, a row's log and its records checked, and «Отчёт…» writes the records' page;
 #  7. the bench window with /boards, ending by itself with the runs' exit code (also with
 #     Escape queued as its last run ends), a bench that never started ending with 2, and a
 #     long day in it, its objects counted after each board;
@@ -386,6 +386,13 @@ bench_point() {
     esac
 }
 
+# The page «Отчёт…» opens goes to Wine's browser launcher, which would start a real browser on
+# the test's display: it is given a command that opens nothing.
+wine_open_pages_in_no_browser() {
+    wine_exec_within 120 reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d true /f \
+        >/dev/null || fail "cannot keep Wine from opening a browser"
+}
+
 # Waits up to 10 s for a path to be gone.
 wait_for_gone() {
     local tries=100
@@ -418,6 +425,7 @@ run_bench() {
         "$folder/" || { fail "RepairVELDBench.exe or uidriver.exe is not built"; return; }
     "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 19 \
         "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    wine_open_pages_in_no_browser
     bench_board 1
     bench_board 2
     bench_board 3 --silent-at "$silent_prompt"

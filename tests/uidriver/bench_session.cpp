@@ -39,6 +39,7 @@ constexpr int kLogPart = 7;
 constexpr int kLogList = 1500;
 constexpr int kLogWords = 1501;
 constexpr int kGiveUpButton = 1402;
+constexpr int kReportPageButton = 1014;
 
 constexpr DWORD kWindowOpenMs = 120000;
 constexpr DWORD kBoardStepMs = 120000;
@@ -82,6 +83,34 @@ int RecordLines(const std::wstring& path) {
     }
     CloseHandle(file);
     return lines;
+}
+
+// The whole of a file, or empty.
+std::string FileBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::string();
+    }
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        bytes.append(buffer, read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+// The pages of the bench's records file in the temporary folder: folder and the first found.
+std::wstring FindPage(const std::wstring& pattern, const std::wstring& folder) {
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return std::wstring();
+    }
+    FindClose(search);
+    return folder + found.cFileName;
 }
 
 }  // namespace
@@ -410,7 +439,46 @@ bool BenchSession::PlayFourBoards() {
     report_.Check(ReadRow(1, &row) && row.bar == 1000, L"row 1: the bar is full",
                   std::to_wstring(row.bar));
     points_.Take(L"bench-end");
-    return CheckLog(3, L"Timeout error");
+    const bool log = CheckLog(3, L"Timeout error");
+    return CheckReportPage(4) && log;
+}
+
+bool BenchSession::CheckReportPage(int runs) {
+    report_.Note(L"-- «Отчёт…»");
+    report_.Check(WaitFor([&] { return RecordLines(options_.records) >= runs; }, kBoardStepMs),
+                  L"the records file holds " + std::to_wstring(runs) + L" runs");
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring folder = temp;
+    std::wstring name = options_.records.substr(options_.records.find_last_of(L"\\/") + 1);
+    name = name.substr(0, name.find_last_of(L'.'));
+    const std::wstring pattern = folder + L"RepairVELDBench-" + name + L"-*.html";
+    for (std::wstring old = FindPage(pattern, folder); !old.empty() && DeleteFileW(old.c_str());
+         old = FindPage(pattern, folder)) {
+    }
+    Press(GetDlgItem(main_, kReportPageButton));
+    std::wstring page;
+    const bool written = WaitFor(
+        [&] {
+            page = FindPage(pattern, folder);
+            return !page.empty() && IsWindowEnabled(GetDlgItem(main_, kReportPageButton));
+        },
+        kBoardStepMs);
+    if (!report_.Check(written, L"«Отчёт…» writes the page " + pattern)) {
+        return false;
+    }
+    const bool quiet = NothingOpensWithin(kNothingOpensMs);
+    report_.Check(quiet, L"«Отчёт…» opens no message box");
+    const std::string text = FileBytes(page);
+    const std::string count = std::to_string(runs);
+    const bool holds = text.find("<html lang=\"ru\">") != std::string::npos &&
+                       text.find("id=\"report-data\"") != std::string::npos &&
+                       (text.find("\"runs\":" + count) != std::string::npos ||
+                        text.find("\"runs\": " + count) != std::string::npos);
+    return report_.Check(holds,
+                         L"the page is the report of the " + std::to_wstring(runs) + L" runs",
+                         page + L", " + std::to_wstring(text.size()) + L" bytes") &&
+           quiet;
 }
 
 // The next board comes on its own as soon as the last has gone: the totals tell when this

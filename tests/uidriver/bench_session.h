@@ -78,6 +78,9 @@ private:
     // The whole of the row's words in its tooltip, shown with the mouse over them.
     bool CheckTooltip(int slot);
     bool CheckLog(int slot, const std::wstring& last_line);
+    // «Отчёт…» writes the page of the bench's `runs` records to the temporary folder and opens
+    // it; no message box comes (under Wine, with no browser, the page's file is what is seen).
+    bool CheckReportPage(int runs);
     void PressKey(WPARAM key);
     HWND FocusWindow() const;
     // True when no dialog of the bench opens and the window stays within `ms`.
