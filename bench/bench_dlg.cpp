@@ -519,7 +519,8 @@ void CBenchDlg::OnCancel() {
 bool CBenchDlg::AnswerByKey(WPARAM key) {
     const bool controlOrAlt =
         (GetKeyState(VK_CONTROL) & 0x8000) != 0 || (GetKeyState(VK_MENU) & 0x8000) != 0;
-    const KeyChoice choice = ChooseKeyUse(static_cast<unsigned>(key), controlOrAlt,
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const KeyChoice choice = ChooseKeyUse(static_cast<unsigned>(key), controlOrAlt, shift,
                                           static_cast<int>(rows_.size()), AnyRowAsking());
     switch (choice.use) {
         case KeyUse::PassOn:
@@ -537,6 +538,9 @@ bool CBenchDlg::AnswerByKey(WPARAM key) {
                 station_->PressKey('\n');
                 Refresh();
             }
+            return true;
+        case KeyUse::CheckedSlot:
+            Checked(choice.slot);
             return true;
     }
     return false;
@@ -689,6 +693,11 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
             break;
     }
     return 0;
+}
+
+// «Проверено»: the slot's cable and adapter were checked.
+void CBenchDlg::Checked(int slot) {
+    (void)slot;
 }
 
 void CBenchDlg::OpenLog(int slot) {

@@ -80,6 +80,7 @@ private:
     bool AnswerByKey(WPARAM key);
     bool AnyRowAsking() const;
     int RunsInProgress() const;
+    void Checked(int slot);
     void OpenLog(int slot);
     void OpenSettings();
     void OpenRecordsFolder();

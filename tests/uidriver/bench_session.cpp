@@ -40,6 +40,7 @@ constexpr int kLogList = 1500;
 constexpr int kLogWords = 1501;
 constexpr int kGiveUpButton = 1402;
 constexpr int kReportPageButton = 1014;
+constexpr int kMessageBoxText = 0xFFFF;
 
 constexpr DWORD kWindowOpenMs = 120000;
 constexpr DWORD kBoardStepMs = 120000;
@@ -467,8 +468,22 @@ bool BenchSession::CheckReportPage(int runs) {
     if (!report_.Check(written, L"«Отчёт…» writes the page " + pattern)) {
         return false;
     }
-    const bool quiet = NothingOpensWithin(kNothingOpensMs);
-    report_.Check(quiet, L"«Отчёт…» opens no message box");
+    HWND box = nullptr;
+    const DWORD id = app_.Id();
+    WaitFor(
+        [&] {
+            box = FindOtherDialog(id, main_);
+            return box != nullptr;
+        },
+        kNothingOpensMs);
+    std::wstring said;
+    if (box != nullptr) {
+        ReadText(GetDlgItem(box, kMessageBoxText), &said);
+        PressEscape(box);
+        WaitFor([box] { return IsWindow(box) == FALSE; }, kUiReactionMs);
+    }
+    const bool quiet = box == nullptr;
+    report_.Check(quiet, L"«Отчёт…» opens no message box", said);
     const std::string text = FileBytes(page);
     const std::string count = std::to_string(runs);
     const bool holds = text.find("<html lang=\"ru\">") != std::string::npos &&

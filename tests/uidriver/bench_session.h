@@ -57,6 +57,10 @@ public:
     bool CancelledSettingsEndWithTwo();
     // Settings chosen while a board runs (bench_settings_play.cpp).
     bool PlaySettingsDuringARun();
+    // Four slots, the fourth's board always failing at its first prompt: its row turns to
+    // doubt its cable and adapter, «Проверено» clears it; with `hold` (the bench started with
+    // /hold) it takes no board meanwhile (bench_watch_play.cpp).
+    bool PlayWatch(bool hold);
     DWORD ProgramId() const { return app_.Id(); }
 
 private:
@@ -93,6 +97,11 @@ private:
     bool CheckOnWorkArea(const std::wstring& what);
     // The bench window with its bottom on the bottom of the work area, as one left there.
     void MoveToBottomOfWorkArea();
+    bool AwaitSuspect();
+    bool AwaitCleared(const std::wstring& how);
+    void PressShiftWithSlotKey(int slot);
+    // Escape, and «Прервать и закрыть» if asked; the exit code 1.
+    bool CloseGivingUp();
     // Ticks the bench's ports in the settings' list, and no other, as the keyboard does it:
     // Space on each that is to change.
     bool TickBenchPorts(HWND settings, int bench_ports);
