@@ -16,7 +16,8 @@
 #     (scripts/check/wine-long-day.sh runs a longer one);
 #  6. the bench window, RepairVELDBench.exe, with four boards at once, driven by uidriver
 #     (two complete, one silent, one pulled out and plugged in again with a wrong byte), its
-#     rows, totals, a row's log and its records checked, and «Отчёт…» writes the records' page;
+#     rows, totals, a row's log and its records checked; «Отчёт…» writes the records' page,
+#     and «Сохранить отчёт…» saves it with its filter chosen;
 #  7. the bench window with /boards, ending by itself with the runs' exit code (also with
 #     Escape queued as its last run ends), a bench that never started ending with 2, and a
 #     long day in it, its objects counted after each board;

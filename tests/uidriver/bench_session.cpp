@@ -41,6 +41,11 @@ constexpr int kLogWords = 1501;
 constexpr int kGiveUpButton = 1402;
 constexpr int kReportPageButton = 1014;
 constexpr int kMessageBoxText = 0xFFFF;
+constexpr int kSaveReportButton = 1012;
+// The common file dialog's file name and its filters.
+constexpr int kFileNameEdit = 0x480;
+constexpr int kFileTypeCombo = 0x470;
+constexpr int kFileNameCombo = 0x47c;
 
 constexpr DWORD kWindowOpenMs = 120000;
 constexpr DWORD kBoardStepMs = 120000;
@@ -441,7 +446,60 @@ bool BenchSession::PlayFourBoards() {
                   std::to_wstring(row.bar));
     points_.Take(L"bench-end");
     const bool log = CheckLog(3, L"Timeout error");
-    return CheckReportPage(4) && log;
+    return CheckReportPage(4) && SaveReportPage(4) && log;
+}
+
+// «Сохранить отчёт…»: the name typed without an extension and «Страница отчёта (*.html)»
+// chosen, the page is saved under the name with .html.
+bool BenchSession::SaveReportPage(int runs) {
+    report_.Note(L"-- «Сохранить отчёт…» as «Страница отчёта (*.html)»");
+    const std::wstring folder =
+        options_.records.substr(0, options_.records.find_last_of(L"\\/") + 1);
+    const std::wstring saved = folder + L"saved-report.html";
+    DeleteFileW(saved.c_str());
+    Press(GetDlgItem(main_, kSaveReportButton));
+    const HWND dialog = AwaitDialog(L"«Сохранить отчёт…» opens the save dialog");
+    if (dialog == nullptr) {
+        return false;
+    }
+    std::vector<std::wstring> filters;
+    int selected = CB_ERR;
+    const HWND types = GetDlgItem(dialog, kFileTypeCombo);
+    report_.Check(ReadComboBox(types, &filters, &selected) && filters.size() >= 2 &&
+                      filters[1] == L"Страница отчёта (*.html)",
+                  L"the save dialog offers the page beside the CSV",
+                  filters.size() >= 2 ? filters[1] : std::wstring());
+    // The choice as the list tells it when it closes on an entry.
+    SelectComboEntry(types, 1);
+    for (WORD notice : {CBN_SELCHANGE, CBN_SELENDOK}) {
+        SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, notice),
+                            reinterpret_cast<LPARAM>(types), SMTO_NORMAL, kUiReactionMs, nullptr);
+    }
+    // The name field is an edit in older dialogs, a combo box in newer ones.
+    const std::wstring typed = folder + L"saved-report";
+    for (int field : {kFileNameEdit, kFileNameCombo}) {
+        if (GetDlgItem(dialog, field) != nullptr) {
+            SendMessageTimeoutW(GetDlgItem(dialog, field), WM_SETTEXT, 0,
+                                reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL, kUiReactionMs,
+                                nullptr);
+        }
+    }
+    Press(GetDlgItem(dialog, IDOK));
+    std::string text;
+    const bool written = WaitFor(
+        [&] {
+            text = FileBytes(saved);
+            return text.find("</html>") != std::string::npos &&
+                   IsWindowEnabled(GetDlgItem(main_, kSaveReportButton));
+        },
+        kBoardStepMs);
+    const std::string count = std::to_string(runs);
+    return report_.Check(
+        written && text.find("id=\"report-data\"") != std::string::npos &&
+            (text.find("\"runs\":" + count) != std::string::npos ||
+             text.find("\"runs\": " + count) != std::string::npos),
+        L"the page of the " + std::to_wstring(runs) + L" runs is saved as " + saved,
+        std::to_wstring(text.size()) + L" bytes");
 }
 
 bool BenchSession::CheckReportPage(int runs) {

@@ -85,6 +85,8 @@ private:
     // «Отчёт…» writes the page of the bench's `runs` records to the temporary folder and opens
     // it; no message box comes (under Wine, with no browser, the page's file is what is seen).
     bool CheckReportPage(int runs);
+    // «Сохранить отчёт…» saves the page when its filter is chosen.
+    bool SaveReportPage(int runs);
     void PressKey(WPARAM key);
     HWND FocusWindow() const;
     // True when no dialog of the bench opens and the window stays within `ms`.
