@@ -31,6 +31,8 @@ const char* IdleWords(SlotPhase phase) {
             return u8"Снимите плату";
         case SlotPhase::Waiting:
             return u8"Ждёт плату";
+        case SlotPhase::Held:
+            return u8"Не берёт платы до проверки";
         case SlotPhase::Stopped:
         case SlotPhase::Running:
         case SlotPhase::Asking:

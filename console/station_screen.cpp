@@ -90,6 +90,8 @@ std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, Scre
             return after(u8"снимите плату");
         case SlotPhase::Waiting:
             return after(u8"ждёт плату");
+        case SlotPhase::Held:
+            return after(u8"не берёт платы до проверки");
         case SlotPhase::Running:
             tone = ScreenTone::Plain;
             return Running(slot, now, columns);
@@ -171,6 +173,13 @@ std::string SlotEventLine(const SlotStatus& slot, SlotEvent event) {
             return head + slot.keyPrompt + u8", затем нажмите " + SlotKey(slot.number);
         case SlotEvent::Ended:
             return slot.hasOutcome ? head + Outcome(slot.lastOutcome) : std::string();
+        case SlotEvent::Held:
+            return head + u8"не берёт платы до проверки";
+        case SlotEvent::Suspect:
+            return head + slot.caution.words;
+        case SlotEvent::Cleared:
+            return head + u8"проверено";
+        case SlotEvent::FailsAlike:
         case SlotEvent::Redrawn:
             break;
     }

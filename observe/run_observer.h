@@ -54,6 +54,9 @@ struct RunEnd {
     bool deviceWentAway = false;
     // The operator gave the run up before it could end (a station's second stop request).
     bool abandoned = false;
+    // The run ended on a station's slot whose cable or adapter was in doubt (the bench's
+    // watch of its slots): a failed board is to be tried again on another slot.
+    bool slotSuspect = false;
 };
 
 class RunObserver {

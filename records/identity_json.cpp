@@ -51,3 +51,30 @@ nlohmann::ordered_json PortListJson(const std::vector<PortIdentity>& ports) {
     }
     return list;
 }
+
+std::string AdapterLabel(const std::string& kind, const std::string& vendorId,
+                         const std::string& productId, const std::string& serialNumber,
+                         const std::string& location, int64_t interfaceNumber,
+                         const std::string& description) {
+    if (kind != "usb") {
+        return description.empty() ? kind : description;
+    }
+    std::string label = vendorId + ":" + productId;
+    if (!serialNumber.empty()) {
+        label += " " + serialNumber;
+    }
+    if (!location.empty()) {
+        label += " @" + location;
+    }
+    if (interfaceNumber >= 0) {
+        label += (location.empty() ? " :if" : ":if") + std::to_string(interfaceNumber);
+    }
+    return label;
+}
+
+std::string AdapterLabel(const PortIdentity& port) {
+    const bool usb = port.kind == PortIdentity::Kind::Usb;
+    return AdapterLabel(PortKindName(port.kind), usb ? HexId(port.vendorId) : "",
+                        usb ? HexId(port.productId) : "", port.serialNumber, port.location,
+                        port.interfaceNumber, port.description);
+}

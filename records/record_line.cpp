@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "records/identity_json.h"
 #include "records/json_scan.h"
 #include "records/run_record.h"
 
@@ -81,28 +82,6 @@ bool IsUtcTimestamp(const std::string& text) {
         }
     }
     return true;
-}
-
-// RunFacts::adapter; the interface of a port on an adapter of several as a port's identity
-// ends with it on the command line (:if2).
-std::string AdapterLabel(const std::string& kind, const std::string& vendorId,
-                         const std::string& productId, const std::string& serialNumber,
-                         const std::string& location, int64_t interfaceNumber,
-                         const std::string& description) {
-    if (kind != "usb") {
-        return description.empty() ? kind : description;
-    }
-    std::string label = vendorId + ":" + productId;
-    if (!serialNumber.empty()) {
-        label += " " + serialNumber;
-    }
-    if (!location.empty()) {
-        label += " @" + location;
-    }
-    if (interfaceNumber >= 0) {
-        label += (location.empty() ? " :if" : ":if") + std::to_string(interfaceNumber);
-    }
-    return label;
 }
 
 // A line's members, read into the run's facts; a member of the wrong kind makes the line a
@@ -214,6 +193,7 @@ void Clear(RunFacts& run) {
     run.slot = 0;
     run.outcome = RecordedOutcome::Failed;
     run.adapterGone = false;
+    run.slotSuspect = false;
     run.bytesSent = 0;
     run.imageSegmentBytes = -1;
     run.hasStage = false;
@@ -247,6 +227,22 @@ const char* RecordedOutcomeName(RecordedOutcome outcome) {
             break;
     }
     return "not finished";
+}
+
+RecordedOutcome RecordedOutcomeOf(const RunEnd& end) {
+    if (end.abandoned) {
+        return RecordedOutcome::NotFinished;
+    }
+    switch (end.outcome) {
+        case RunOutcome::Succeeded:
+            return RecordedOutcome::Repaired;
+        case RunOutcome::Failed:
+        case RunOutcome::WaitAbandoned:
+            return RecordedOutcome::Failed;
+        case RunOutcome::EndedBeforeWorker:
+            break;
+    }
+    return RecordedOutcome::NotStarted;
 }
 
 bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& damage) {
@@ -358,6 +354,9 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         }
         if (key == "adapter_gone") {
             return parse.Flag(run.adapterGone);
+        }
+        if (key == "slot_suspect") {
+            return parse.Flag(run.slotSuspect);
         }
         if (key == "bytes_sent") {
             return parse.Integer(run.bytesSent);

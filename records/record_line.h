@@ -15,6 +15,8 @@ enum class RecordedOutcome { Repaired, Failed, NotStarted, NotFinished };
 
 // As records name it: "repaired", "failed", "not started", "not finished".
 const char* RecordedOutcomeName(RecordedOutcome outcome);
+// The outcome an ended run's record gives it (OutcomeName).
+RecordedOutcome RecordedOutcomeOf(const RunEnd& end);
 
 struct RunFacts {
     std::string toolVersion;
@@ -39,6 +41,8 @@ struct RunFacts {
     RecordedOutcome outcome = RecordedOutcome::Failed;
     std::string failure;
     bool adapterGone = false;
+    // The run ended on a station's slot whose cable or adapter was in doubt (slot_suspect).
+    bool slotSuspect = false;
     int64_t bytesSent = 0;
     // Where the exchange stopped; no stage for a run that ended before it.
     bool hasStage = false;

@@ -88,6 +88,9 @@ void RunRecorder::RunEnded(const RunEnd& end) {
     record["stage"] =
         end.outcome == RunOutcome::EndedBeforeWorker ? Json() : Json(StageName(stage_));
     record["prompts_seen"] = prompts_.Seen();
+    if (end.slotSuspect) {
+        record["slot_suspect"] = true;
+    }
     record["log"] = log_;
     record_ = std::move(record);
 }

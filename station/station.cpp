@@ -269,6 +269,25 @@ bool Station::Ended() const {
     return true;
 }
 
+StationSlot* Station::SlotNumbered(int number) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return number >= 1 && number <= static_cast<int>(slots_.size())
+               ? slots_[static_cast<size_t>(number - 1)].get()
+               : nullptr;
+}
+
+void Station::HoldSlot(int number, bool held) {
+    if (StationSlot* slot = SlotNumbered(number)) {
+        slot->Hold(held);
+    }
+}
+
+void Station::SetCaution(int number, SlotCaution caution) {
+    if (StationSlot* slot = SlotNumbered(number)) {
+        slot->SetCaution(std::move(caution));
+    }
+}
+
 std::vector<SlotStatus> Station::Statuses() const {
     std::lock_guard<std::mutex> hold(mutex_);
     std::vector<SlotStatus> statuses;

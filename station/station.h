@@ -60,6 +60,11 @@ public:
     // Not arming and every slot's thread has ended.
     bool Ended() const;
 
+    // From any thread: what the bench's watch of its slots decided of slot `number` (from 1);
+    // a number without a slot is passed over.
+    void HoldSlot(int number, bool held);
+    void SetCaution(int number, SlotCaution caution);
+
     std::vector<SlotStatus> Statuses() const;
     StationTotals Totals() const;
     // A note for the operator that belongs to no slot (e.g. more adapters than slots).
@@ -73,6 +78,7 @@ private:
     void AddSlot(const PortSelector& place);
     void AddNewAdapters();
     bool TakeRun();
+    StationSlot* SlotNumbered(int number) const;
     SlotOutcome RunAndCount(StationSlot& slot, PortHandle port, const std::string& name);
 
     const StationPlan plan_;

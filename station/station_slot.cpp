@@ -59,8 +59,14 @@ SlotStatus StationSlot::Status() const {
 // been pulled out and plugged in again (a new board came with it).
 void StationSlot::Loop() {
     bool settleFirst = false;
-    const StopAsked stop = [this] { return !hooks_.arming(); };
+    const StopAsked stop = [this] { return !hooks_.arming() || Held(); };
     while (hooks_.arming()) {
+        if (Held()) {
+            // The port is left closed meanwhile: the operator swaps its cable or adapter.
+            SetPhase(SlotPhase::Held, SlotEvent::Held);
+            PauseWhileHeld();
+            continue;
+        }
         if (!Resolve()) {
             SetPhase(SlotPhase::Absent, SlotEvent::Absent);
             settleFirst = false;
@@ -168,6 +174,27 @@ void StationSlot::Finish(const SlotOutcome& outcome) {
         status_.phase = SlotPhase::Settling;
     }
     hooks_.changed(number_, SlotEvent::Ended);
+}
+
+bool StationSlot::Held() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return status_.held;
+}
+
+void StationSlot::PauseWhileHeld() {
+    while (hooks_.arming() && Held()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void StationSlot::Hold(bool held) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    status_.held = held;
+}
+
+void StationSlot::SetCaution(SlotCaution caution) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    status_.caution = std::move(caution);
 }
 
 void StationSlot::PauseUnlessStopped(std::chrono::milliseconds pause) {

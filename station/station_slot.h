@@ -30,12 +30,37 @@ enum class SlotPhase {
     Waiting,   // armed: waiting for a board's first prompt, without a time limit
     Running,   // a repair is in progress
     Asking,    // the operator is asked to release the board's keys
+    Held,      // takes no board until released: its cable or adapter is in doubt
     Stopped,   // the station no longer arms the slot
 };
 
 // What happened on a slot, for the operator's display. Redrawn: nothing worth a line of its
-// own, only the screen changed.
-enum class SlotEvent { Redrawn, Added, Absent, Busy, Waiting, Started, Asking, Ended };
+// own, only the screen changed. Held: the slot entered SlotPhase::Held. Suspect, Cleared and
+// FailsAlike are told from above the station, by the bench's watch of its slots: the slot's
+// caution was set or cleared; FailsAlike (slot 0) the whole bench fails alike.
+enum class SlotEvent {
+    Redrawn,
+    Added,
+    Absent,
+    Busy,
+    Waiting,
+    Started,
+    Asking,
+    Ended,
+    Held,
+    Suspect,
+    Cleared,
+    FailsAlike,
+};
+
+// What the bench's watch of its slots says of one, set from above the station, which only
+// keeps it for the screens to copy with the slot's status. Texts UTF-8.
+struct SlotCaution {
+    bool suspect = false;  // its cable or adapter is in doubt
+    std::string words;  // why, while suspect: «Проверьте кабель и адаптер: ...»
+    // The slot's last board failed while the slot was suspect: to be tried on another slot.
+    bool retryLast = false;
+};
 
 // How a board's run on the slot ended.
 struct SlotOutcome {
@@ -61,6 +86,9 @@ struct SlotStatus {
     bool hasOutcome = false;
     SlotOutcome lastOutcome;
     int runs = 0;
+    // Arms no board until released; a run in progress ends as it would have.
+    bool held = false;
+    SlotCaution caution;
 };
 
 class StationSlot;
@@ -136,6 +164,11 @@ public:
     // Whether the run in progress has been given up (AbandonRun).
     bool RunAbandoned() const;
 
+    // From any thread: the slot arms no board while held (it stops waiting for one); the run
+    // in progress, if any, ends as it would have.
+    void Hold(bool held);
+    void SetCaution(SlotCaution caution);
+
 private:
     void Loop();
     // Describes the port's device only when it has not been seen there all along since it
@@ -145,6 +178,8 @@ private:
     void SetPhase(SlotPhase phase, SlotEvent event = SlotEvent::Redrawn);
     void Finish(const SlotOutcome& outcome);
     void PauseUnlessStopped(std::chrono::milliseconds pause);
+    bool Held() const;
+    void PauseWhileHeld();
     // The same, looking for the port's device meanwhile: true when it was seen gone.
     bool PauseWatchingPresence(std::chrono::milliseconds pause);
 

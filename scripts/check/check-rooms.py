@@ -15,11 +15,12 @@ ALLOWED = {
     "report": {"records", "observe", "flash", "serial"},
     "station": {"observe", "flash", "serial"},
     "console": {"station", "observe", "flash", "serial"},
-    "cli": {"console", "station", "report", "records", "observe", "flash", "serial"},
+    "watch": {"station", "report", "records", "observe", "flash", "serial"},
+    "cli": {"console", "watch", "station", "report", "records", "observe", "flash", "serial"},
     "winframe": set(),
     "ui": {"winframe", "records", "observe", "flash", "serial"},
     "app": {"ui", "winframe", "flash", "serial"},
-    "bench": {"winframe", "station", "report", "records", "observe", "flash", "serial"},
+    "bench": {"winframe", "watch", "station", "report", "records", "observe", "flash", "serial"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

@@ -220,6 +220,56 @@ TEST_F(StationTest, KeyPromptsAreAnsweredBySlotKeyAndEnterOnlyWhenOneAsks) {
     ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Settling; }));
 }
 
+// A held slot arms no board until it is released, leaving its port closed meanwhile; the run
+// in progress when it is held ends as it would have, and only then does the slot hold.
+TEST_F(StationTest, HeldSlotFinishesItsRunThenTakesNoBoardUntilReleased) {
+    askOperator_ = true;
+    PtyPair& adapter = PlugIn("bench1");
+    StartStation({"bench1"});
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+    adapter.SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Asking; }));
+
+    station_->HoldSlot(1, true);
+    EXPECT_TRUE(station_->Statuses()[0].held);
+    EXPECT_EQ(Phase(1), SlotPhase::Asking) << "the run in progress goes on";
+    EXPECT_TRUE(station_->PressKey('1'));
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Held; }));
+    EXPECT_TRUE(Told(1, SlotEvent::Held));
+    EXPECT_EQ(station_->Totals().repaired, 1);
+
+    const PortHandle port = OpenComPort((folder_ / "bench1").c_str());
+    EXPECT_NE(port, kInvalidPortHandle) << "the held slot still holds its port";
+    ClosePort(port);
+    for (int i = 0; i < 10; ++i) {
+        adapter.SendFromMaster("5");
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(Runs(), 1u);
+    EXPECT_EQ(Phase(1), SlotPhase::Held);
+
+    station_->HoldSlot(1, false);
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+    adapter.SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Asking; }));
+    EXPECT_TRUE(station_->PressKey('1'));
+    EXPECT_EQ(Runs(), 2u);
+}
+
+// Holding a slot that waits for a board stops its waiting at once.
+TEST_F(StationTest, HoldingAWaitingSlotStopsItsWait) {
+    PtyPair& adapter = PlugIn("bench1");
+    StartStation({"bench1"});
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+    station_->HoldSlot(1, true);
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Held; }, 2s));
+    adapter.SendFromMaster("5");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Runs(), 0u);
+    station_->HoldSlot(1, false);
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1 || Phase(1) == SlotPhase::Waiting; }));
+}
+
 TEST_F(StationTest, RunLimitEndsTheStationAndStoppingFreesThePorts) {
     plan_.boards = 1;
     PtyPair& first = PlugIn("bench1");
