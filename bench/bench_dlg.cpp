@@ -18,6 +18,7 @@
 #include "report/records_csv.h"
 #include "records/user_records_file.h"
 #include "repairveld_version.h"
+#include "watch/bench_history.h"
 #include "winframe/wide_text.h"
 #include "winframe/winapp.h"
 
@@ -50,6 +51,8 @@ constexpr int kRowsY = 42;
 constexpr int kButtonHeight = 14;
 
 const COLORREF kAskingColour = RGB(255, 221, 87);
+// Amber, darker than the prompt's yellow; the row's words say why in any case.
+const COLORREF kDoubtfulColour = RGB(255, 176, 56);
 const COLORREF kPassedColour = RGB(198, 239, 206);
 const COLORREF kFailedColour = RGB(255, 199, 206);
 const COLORREF kPassedText = RGB(0, 97, 0);
@@ -138,6 +141,7 @@ BOOL CBenchDlg::OnInitDialog() {
     boldFont_ = CreateFontIndirectW(&font);
     SendDlgItemMessageW(m_hWnd, IDC_TOTALS, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
     askingBrush_ = CreateSolidBrush(kAskingColour);
+    doubtfulBrush_ = CreateSolidBrush(kDoubtfulColour);
     passedBrush_ = CreateSolidBrush(kPassedColour);
     failedBrush_ = CreateSolidBrush(kFailedColour);
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -161,13 +165,18 @@ BOOL CBenchDlg::OnInitDialog() {
     return TRUE;
 }
 
+// The watch of the slots takes the bench's earlier records, which may be large: they are read
+// on the starter's thread, and the watch stands before the window's front end from the
+// station's first run on. A history that cannot be read leaves the watch to the session's
+// runs; the records file's trouble shows when a record is written.
 void CBenchDlg::StartStation() {
     if (tally_.BoardsLeft(options_.request.boards) < 0) {
         return;  // the boards of /boards have all run
     }
     const HWND window = m_hWnd;
+    const std::string records = RecordsFile();
     front_ = std::make_unique<BenchFront>(
-        RecordsFile(), [window] { ::PostMessageW(window, kSlotsChanged, 0, 0); });
+        records, [window] { ::PostMessageW(window, kSlotsChanged, 0, 0); });
     StationRunSetup setup;
     setup.exeFolder = folder_;
     setup.imagePath = ImagePath();
@@ -175,16 +184,22 @@ void CBenchDlg::StartStation() {
     setup.program = kProgramName;
     setup.toolVersion = REPAIRVELD_VERSION_TEXT;
     setup.hostName = HostName();
-    runs_ = std::make_unique<StationRuns>(setup, *front_);
-    StationRuns& runs = *runs_;
     BenchFront& front = *front_;
+    const bool hold = Hold();
     starter_ = std::make_unique<StationStarter>(
         Request(),
-        [&runs](StationSlot& slot, PortHandle port, const std::string& name) {
-            return runs.Run(slot, port, name);
+        [this](StationSlot& slot, PortHandle port, const std::string& name) {
+            return runs_->Run(slot, port, name);
         },
-        [&front](int slot, SlotEvent event) { front.SlotChanged(slot, event); },
-        [window] { ::PostMessageW(window, kStationStarted, 0, 0); });
+        [this](int slot, SlotEvent event) { watched_->SlotChanged(slot, event); },
+        [window] { ::PostMessageW(window, kStationStarted, 0, 0); },
+        [this, &front, records, hold, setup] {
+            std::string error;
+            watched_ = std::make_unique<WatchedFront>(
+                front, ReadBenchHistory(records, setup.hostName, error), hold);
+            runs_ = std::make_unique<StationRuns>(setup, *watched_);
+        },
+        [this](Station& station) { watched_->Watch(station); });
     notStarted_ = L"Стенд запускается…";
 }
 
@@ -197,6 +212,7 @@ void CBenchDlg::StationStarted() {
     starter_.reset();
     if (!station_) {
         runs_.reset();
+        watched_.reset();
         front_.reset();
         notStarted_ = L"Стенд не запущен: " + WideFromUtf8(error);
         ShowNotice();
@@ -228,12 +244,13 @@ void CBenchDlg::EndStation() {
     }
     station_.reset();  // stops arming and waits for the slots
     runs_.reset();
+    watched_.reset();
     front_.reset();
     rows_.clear();
     statuses_.clear();
 }
 
-// A row is eight windows: sixteen at once take a slow PC (or an emulated one) past the time
+// A row is nine windows: sixteen at once take a slow PC (or an emulated one) past the time
 // in which the window must answer. The rest come at the next refreshes, a tenth of a second
 // apart.
 void CBenchDlg::AddRows(size_t count) {
@@ -360,13 +377,17 @@ void CBenchDlg::ShowRows() {
     }
     const SteadyTime now = std::chrono::steady_clock::now();
     bool newlyAsking = false;
+    bool newlyDoubtful = false;
     for (size_t i = 0; i < rows_.size(); ++i) {
         const RowView view = MakeRowView(statuses_[i], now);
         newlyAsking = newlyAsking || (view.asking && !rows_[i]->Asking());
+        newlyDoubtful = newlyDoubtful || (view.doubtful && !rows_[i]->Doubtful());
         rows_[i]->Show(view, now);
     }
     if (newlyAsking) {
         MessageBeep(MB_ICONEXCLAMATION);
+    } else if (newlyDoubtful) {
+        MessageBeep(MB_ICONHAND);
     }
 }
 
@@ -408,12 +429,19 @@ void CBenchDlg::ShowNotice() {
         text = L"Запись ремонта не сохранена: " + WideFromAnsi(recordError_);
     } else if (settingsPending_) {
         text = L"Новая настройка вступит в силу, когда закончатся начатые платы.";
+    } else if (station_ && !watched_->BenchNotice().empty()) {
+        text = WideFromUtf8(watched_->BenchNotice());
     } else if (report_) {
         text = L"Готовится отчёт…";
     } else if (station_ && !station_->Notice().empty()) {
         text = L"Адаптеров больше, чем слотов: лишние не используются.";
     }
     if (text != shownNotice_) {
+        // Said once as the whole bench turns to fail alike, with one sound.
+        if (station_ && !watched_->BenchNotice().empty() &&
+            text == WideFromUtf8(watched_->BenchNotice())) {
+            MessageBeep(MB_ICONHAND);
+        }
         SetDlgItemTextW(m_hWnd, IDC_NOTICE, text.c_str());
         shownNotice_ = text;
     }
@@ -570,6 +598,10 @@ bool CBenchDlg::OnCommand(int id, int code) {
             Refresh();
             return true;
         }
+        if (part == RowPart::Checked && code == BN_CLICKED) {
+            Checked(slot);
+            return true;
+        }
         if ((part == RowPart::Log && code == BN_CLICKED) || code == STN_DBLCLK) {
             OpenLog(slot);
             return true;
@@ -647,6 +679,7 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             placement_.reset();
             DeleteObject(boldFont_);
             DeleteObject(askingBrush_);
+            DeleteObject(doubtfulBrush_);
             DeleteObject(passedBrush_);
             DeleteObject(failedBrush_);
             break;
@@ -676,6 +709,10 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
             SetTextColor(dc, RGB(0, 0, 0));
             SetBkColor(dc, kAskingColour);
             return reinterpret_cast<INT_PTR>(askingBrush_);
+        case RowTone::Doubtful:
+            SetTextColor(dc, RGB(0, 0, 0));
+            SetBkColor(dc, kDoubtfulColour);
+            return reinterpret_cast<INT_PTR>(doubtfulBrush_);
         case RowTone::Passed:
             SetTextColor(dc, kPassedText);
             SetBkColor(dc, kPassedColour);
@@ -695,9 +732,19 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
     return 0;
 }
 
-// «Проверено»: the slot's cable and adapter were checked.
+// «Проверено»: the slot's cable and adapter were checked; a row not in doubt has nothing to
+// clear.
 void CBenchDlg::Checked(int slot) {
-    (void)slot;
+    if (!station_ || slot < 1 || slot > static_cast<int>(rows_.size()) ||
+        !rows_[static_cast<size_t>(slot - 1)]->Doubtful()) {
+        return;
+    }
+    watched_->Acknowledge(slot);
+    Refresh();
+}
+
+bool CBenchDlg::Hold() const {
+    return options_.hold || settings_.hold;
 }
 
 void CBenchDlg::OpenLog(int slot) {
@@ -725,6 +772,7 @@ void CBenchDlg::OpenSettings() {
     BenchSettings shown = settings_;
     shown.recordsFile = RecordsFile();
     shown.imagePath = ImagePath();
+    shown.hold = Hold();
     if (!shown.known && options_.slotsGiven) {
         shown.ports = options_.request.ports;
         shown.allAdapters = options_.request.allAdapters;
@@ -744,6 +792,7 @@ void CBenchDlg::OpenSettings() {
         options_.slotsGiven = false;
         options_.recordsFile.clear();
         options_.imagePath.clear();
+        options_.hold = false;
         if (station_ || starter_) {
             settingsPending_ = true;
             if (station_) {

@@ -23,6 +23,7 @@
 #include "station/periodic_ticker.h"
 #include "station/station.h"
 #include "station/station_run.h"
+#include "watch/watched_front.h"
 #include "winframe/dialog.h"
 
 class CBenchDlg : public CDialogEx {
@@ -81,6 +82,8 @@ private:
     bool AnyRowAsking() const;
     int RunsInProgress() const;
     void Checked(int slot);
+    // Whether a slot in doubt takes no boards until checked: /hold or the setting.
+    bool Hold() const;
     void OpenLog(int slot);
     void OpenSettings();
     void OpenRecordsFolder();
@@ -95,6 +98,8 @@ private:
     const std::string folder_;
 
     std::unique_ptr<BenchFront> front_;
+    // Stands before front_ for the station; made with the runs on the starter's thread.
+    std::unique_ptr<WatchedFront> watched_;
     std::unique_ptr<StationRuns> runs_;
     std::unique_ptr<StationStarter> starter_;  // while a station is being started
     std::unique_ptr<Station> station_;
@@ -119,6 +124,7 @@ private:
     HICON icon_ = nullptr;
     HFONT boldFont_ = nullptr;
     HBRUSH askingBrush_ = nullptr;
+    HBRUSH doubtfulBrush_ = nullptr;
     HBRUSH passedBrush_ = nullptr;
     HBRUSH failedBrush_ = nullptr;
 };
