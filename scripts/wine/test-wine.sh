@@ -481,19 +481,20 @@ PY
     fi
 }
 
-# A board of the watch's bench on COM2N: boards one after the other, unpaced, until killed.
+# A board of the watch's bench on COM2N: boards one after the other, unpaced, each plugged in
+# anew, until killed.
 watch_board() {
     local base=$work/bench-watch/board$1
     shift
     "$linux_build/tools/boardsim/boardsim" --link "$base" --open-timeout 600 --timeout 60 \
-        --boards 0 --swap-time 300 "$@" >"$base.out" 2>"$base.err" &
+        --boards 0 --replug --swap-time 500 "$@" >"$base.out" 2>"$base.err" &
     background_pids+=($!)
     watch_pids+=($!)
 }
 
 # The bench's watch of its slots, driven by uidriver at DPI (with /hold when HOLD is "hold"):
 # COM21 to COM23 with complete boards one after the other, COM24 with boards that always send
-# a wrong byte at their first prompt, as behind a cable that garbles it. Row 4, and no other,
+# a wrong byte at their second prompt, as behind a cable that garbles what they say. Row 4, and no other,
 # turns to doubt its cable and adapter by its third failure, its last board to be tried on
 # another slot; «Проверено» clears it (Shift+4 without hold, its button with it); with hold it
 # takes no board meanwhile. The records of runs on the doubtful slot say so. A screenshot of
@@ -518,7 +519,7 @@ run_bench_watch() {
     for n in 1 2 3; do
         watch_board $n
     done
-    watch_board 4 --wrong-byte-at 1 --start-delay 1000
+    watch_board 4 --wrong-byte-at 2 --start-delay 1000
     wait_for_paths 10 "$folder/board1" "$folder/board2" "$folder/board3" "$folder/board4" ||
         { fail "the watch's pseudo-terminals did not appear"; return; }
     wine_map_com_ports "COM21=$folder/board1" "COM22=$folder/board2" "COM23=$folder/board3" \

@@ -57,7 +57,7 @@ public:
     bool CancelledSettingsEndWithTwo();
     // Settings chosen while a board runs (bench_settings_play.cpp).
     bool PlaySettingsDuringARun();
-    // Four slots, the fourth's board always failing at its first prompt: its row turns to
+    // Four slots, the fourth's board always failing at an early prompt: its row turns to
     // doubt its cable and adapter, «Проверено» clears it; with `hold` (the bench started with
     // /hold) it takes no board meanwhile (bench_watch_play.cpp).
     bool PlayWatch(bool hold);

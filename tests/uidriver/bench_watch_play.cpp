@@ -1,5 +1,5 @@
-// The bench's watch of its slots as the operator sees it: four slots, the fourth behind a board
-// that always fails at its first prompt. Its row turns amber with words by its third failure,
+// The bench's watch of its slots as the operator sees it: four slots, the fourth behind boards
+// that always fail at an early prompt. Its row turns amber with words by its third failure,
 // the other rows never; «Проверено» (its button, or Shift with the slot's key) clears it; with
 // /hold the row takes no board until then, and takes one again after.
 #include <windows.h>
@@ -65,7 +65,7 @@ int SlotRecords(const std::wstring& path, int slot, int* all) {
 
 // The caution turns up on the bad slot's row within its three failures, and on no other row.
 bool BenchSession::AwaitSuspect() {
-    report_.Note(L"-- row 4's board fails at its first prompt, again and again");
+    report_.Note(L"-- row 4's boards fail at an early prompt, again and again");
     std::wstring seen;
     std::wstring other;
     int failures = 0;

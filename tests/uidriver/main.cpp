@@ -29,7 +29,7 @@
 // chooses settings with all sixteen ports while the board on the first asks (two boards: the first
 // repaired, the second failing after its key prompt) and expects the window to answer throughout
 // and the new settings to take over after the run; the last starts it with /yes (and /hold) on
-// four ports whose fourth board always fails at its first prompt, and expects that row, and
+// four ports whose fourth board always fails at an early prompt, and expects that row, and
 // no other, to turn to doubt its cable and adapter, «Проверено» to clear it, and with /hold
 // the row to take no board until then. Exit status 0 when every check passed, 1 when
 // one failed, 2 on bad usage.
