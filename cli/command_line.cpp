@@ -10,7 +10,8 @@
 const char kUsageText[] =
     "Usage: repairveld --port PORT [--image FILE] [--yes] [--record FILE] [--json]\n"
     "       repairveld --station (--port PORT... | --all [--match usb:VID:PID])\n"
-    "                  [--boards N] [--image FILE] [--yes] [--record FILE] [--json]\n"
+    "                  [--boards N] [--hold] [--image FILE] [--yes] [--record FILE]\n"
+    "                  [--json]\n"
     "       repairveld --list [--json]\n"
     "       repairveld --report FILE... [--since DATE] [--until DATE] [--json]\n"
     "                  [--csv FILE [--csv-separator SEP]] [--html FILE]\n"
@@ -68,6 +69,8 @@ const char kUsageText[] =
     "                     with --all: only adapters with these ids (and only that\n"
     "                     interface of each)\n"
     "  -n, --boards N     end after N runs (for scripts)\n"
+    "      --hold         a slot whose cable or adapter is in doubt takes no boards\n"
+    "                     until it is checked (at most two slots held at once)\n"
     "Each slot waits, without a time limit, for a board's first prompt, repairs it,\n"
     "shows PASS or FAIL, and arms again once the line has been quiet for two\n"
     "seconds or the adapter was plugged in again, so that a repaired board is never\n"
@@ -78,6 +81,12 @@ const char kUsageText[] =
     "lets the runs in progress finish; a second Ctrl-C gives them up (their records\n"
     "say \"not finished\"). Records and events carry the slot. Exit status 0 when\n"
     "every run ended repaired, 1 otherwise, 2 for bad usage.\n"
+    "A slot whose runs fail while the other slots' mostly succeed (three failures in\n"
+    "a row, or sooner by the records file's earlier runs of its port) is told as\n"
+    "suspect: its cable or adapter is in doubt, and a board that failed there is to\n"
+    "be tried on another slot; when every slot fails alike, the image or the boards\n"
+    "stand out instead, and no slot is suspect. Once its cable and adapter were\n"
+    "checked, v and then the slot's key clear it, and its runs count from then on.\n"
     "\n"
     "Report (--report): reads records files, of several benches at once, and prints\n"
     "a summary fitted to the terminal: the period; runs, repaired, failed, not\n"
@@ -240,8 +249,8 @@ bool CheckCombination(CommandLine& line, std::string& error) {
         return false;
     }
     const bool station = line.action == CommandLine::Action::Station;
-    if (!station && (line.allAdapters || line.match != nullptr || line.boards > 0)) {
-        error = "--all, --match and --boards go with --station";
+    if (!station && (line.allAdapters || line.match != nullptr || line.boards > 0 || line.hold)) {
+        error = "--all, --match, --boards and --hold go with --station";
         return false;
     }
     if (station && line.ports.empty() == !line.allAdapters) {
@@ -288,6 +297,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line, std::string& err
             line.ports.push_back(port);
         } else if (std::strcmp(argument, "--station") == 0) {
             line.action = CommandLine::Action::Station;
+        } else if (std::strcmp(argument, "--hold") == 0) {
+            line.hold = true;
         } else if (std::strcmp(argument, "--report") == 0) {
             line.action = CommandLine::Action::Report;
         } else if (std::strcmp(argument, "--since") == 0 || StartsWith(argument, "--since=")) {

@@ -22,6 +22,7 @@ struct CommandLine {
     bool allAdapters = false;     // --all
     const char* match = nullptr;  // --match usb:VID:PID
     int boards = 0;               // --boards N; 0: no limit
+    bool hold = false;            // --hold: a suspect slot takes no boards until checked
     // Report only.
     std::vector<const char*> files;            // the records files
     const char* since = nullptr;               // --since YYYY-MM-DD

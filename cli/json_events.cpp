@@ -3,6 +3,7 @@
 #include "observe/utf8_text.h"
 #include "records/json_text.h"
 #include "records/utc_time.h"
+#include "report/slot_watch_json.h"
 
 namespace {
 
@@ -77,4 +78,20 @@ void JsonEventStream::RunEnded(const RunEnd&) {
     nlohmann::ordered_json event = Event("end");
     event["record"] = recorder_.Record();
     Write(event);
+}
+
+nlohmann::ordered_json SlotWatchEvent(const SlotChange& change) {
+    const bool suspect = change.kind == SlotChangeKind::TurnedSuspect;
+    if (!suspect && change.kind != SlotChangeKind::Cleared) {
+        return nlohmann::ordered_json();
+    }
+    nlohmann::ordered_json event;
+    event["event"] = suspect ? "slot_suspect" : "slot_cleared";
+    event["slot"] = change.slot;
+    event["port"] = change.port;
+    event["adapter"] = change.adapter;
+    if (suspect) {
+        event["evidence"] = SlotEvidenceJson(change.evidence);
+    }
+    return event;
 }

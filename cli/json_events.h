@@ -1,6 +1,7 @@
 // The run as machine-readable events on standard output, one JSON object a line: start,
 // log, progress (at most ten a second, and at every change of stage), key_prompt, message,
-// and end with the run's record. Described in the README and in --help.
+// and end with the run's record; a station's slot turned suspect or cleared. Described in
+// the README and in --help.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "console/console_output.h"
 #include "observe/run_observer.h"
 #include "records/run_record.h"
+#include "report/slot_watch.h"
 
 class JsonEventStream : public RunObserver {
 public:
@@ -34,3 +36,8 @@ private:
     bool progressWritten_ = false;
     RunProgress lastWritten_;
 };
+
+// A station's slot as the watch of its slots judged it: {"event":"slot_suspect","slot",
+// "port","adapter","evidence"} when it turned suspect, {"event":"slot_cleared","slot","port",
+// "adapter"} when it was checked or the whole bench fails alike; null for the other changes.
+nlohmann::ordered_json SlotWatchEvent(const SlotChange& change);

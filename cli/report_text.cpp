@@ -112,6 +112,7 @@ public:
                           "  ");
         });
         Suspects();
+        ToTryAgain();
         Stops();
         Failures();
         RepairTimes();
@@ -214,6 +215,25 @@ private:
                  Wrapped(PrintableLine(place + suspect.evidence) + p, columns_ - 2, 4)) {
                 Line("  " + line);
             }
+        }
+    }
+
+    // Boards failed on a slot whose cable or adapter was in doubt: most were likely good.
+    void ToTryAgain() {
+        if (summary_.toRetry == 0) {
+            return;
+        }
+        Gap();
+        Line("To try again on another slot (failed on a suspect slot): " + Count(summary_.toRetry));
+        for (const BoardToRetry& board : summary_.retries) {
+            Line("  " + Joined({PrintableLine(board.start), OrUnknown(board.host, "(no host)"),
+                                "slot " + std::to_string(board.slot),
+                                OrUnknown(board.port, "(no port)"), PrintableLine(board.adapter),
+                                PrintableLine(board.file) + ":" + Count(board.line)},
+                               "  "));
+        }
+        if (summary_.toRetry > summary_.retries.size()) {
+            Line("  and " + Count(summary_.toRetry - summary_.retries.size()) + " more");
         }
     }
 

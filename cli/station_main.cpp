@@ -10,15 +10,19 @@
 #include "console/console_text.h"
 #include "console/operator_keys.h"
 #include "console/station_console.h"
+#include "console/station_keys.h"
 #include "console/stop_requests.h"
 #include "flash/repair_image.h"
 #include "observe/observer_list.h"
 #include "records/host_name.h"
+#include "records/json_text.h"
 #include "records/record_writer.h"
 #include "repairveld_version.h"
 #include "serial/port_identity.h"
 #include "station/station_plan.h"
 #include "station/station_run.h"
+#include "watch/bench_history.h"
+#include "watch/watched_front.h"
 
 namespace {
 
@@ -101,6 +105,18 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
     StationConsole console(screen, terminal, terminal ? QueryTerminal(screen) : TerminalControls());
 
     CommandLineFront front(console, line, events);
+    std::string historyError;
+    const std::string recordsFile = line.record != nullptr ? line.record : "";
+    WatchedFront watched(front, ReadBenchHistory(recordsFile, HostName(), historyError), line.hold,
+                         [&line, &events](const SlotChange& change) {
+                             const nlohmann::ordered_json event = SlotWatchEvent(change);
+                             if (line.json && !event.is_null()) {
+                                 events.WriteOut(JsonText(event));
+                             }
+                         });
+    if (!historyError.empty()) {
+        std::fprintf(stderr, "repairveld: %s\n", historyError.c_str());
+    }
 
     StationRunSetup setup;
     setup.exeFolder = folder;
@@ -109,17 +125,19 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
     setup.program = kProgramName;
     setup.toolVersion = REPAIRVELD_VERSION_TEXT;
     setup.hostName = HostName();
-    StationRuns runs(setup, front);
+    StationRuns runs(setup, watched);
 
     CatchStopRequests();
     OperatorKeys keys;
+    StationKeys stationKeys;
     Station station(
         plan,
         [&runs](StationSlot& slot, PortHandle port, const std::string& name) {
             return runs.Run(slot, port, name);
         },
-        [&front](int slot, SlotEvent event) { front.SlotChanged(slot, event); });
+        [&watched](int slot, SlotEvent event) { watched.SlotChanged(slot, event); });
     front.Watch(station);
+    watched.Watch(station);
     station.Start();
     while (!station.Ended()) {
         const int stops = StopRequestCount();
@@ -129,10 +147,15 @@ int RunStation(const CommandLine& line, const StationPlan& plan, const std::stri
         if (stops >= 2) {
             station.AbandonRuns();  // again at every tick: a run that was just starting too
         }
-        for (const char key : keys.Take()) {
-            station.PressKey(key);
+        for (const StationKey& key : stationKeys.Take(keys.Take())) {
+            if (key.kind == StationKey::Kind::Checked) {
+                watched.Acknowledge(key.slot);
+            } else {
+                station.PressKey(key.key);
+            }
         }
         station.Tick();
+        console.SetBenchNotice(watched.BenchNotice());
         console.Draw(station);
         std::this_thread::sleep_for(kTick);
     }

@@ -32,7 +32,7 @@ StationConsole::StationConsole(std::FILE* stream, bool terminal, const TerminalC
 
 void StationConsole::Changed(const Station& station, int slot, SlotEvent event) {
     std::lock_guard<std::mutex> hold(mutex_);
-    bell_ = bell_ || event == SlotEvent::Asking;
+    bell_ = bell_ || event == SlotEvent::Asking || event == SlotEvent::Suspect;
     if (inPlace_ || event == SlotEvent::Redrawn) {
         return;
     }
@@ -46,10 +46,21 @@ void StationConsole::Changed(const Station& station, int slot, SlotEvent event) 
     }
 }
 
+void StationConsole::SetBenchNotice(const std::string& notice) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    benchNotice_ = notice;
+}
+
 void StationConsole::Draw(const Station& station) {
     std::lock_guard<std::mutex> hold(mutex_);
     if (!inPlace_) {
         PrintPending();
+        if (benchNotice_ != benchNoticePrinted_) {
+            benchNoticePrinted_ = benchNotice_;
+            if (!benchNotice_.empty()) {
+                std::fprintf(stream_, "%s\n", benchNotice_.c_str());
+            }
+        }
         const std::string notice = station.Notice();
         if (notice != notice_) {
             notice_ = notice;
@@ -114,10 +125,21 @@ void StationConsole::DrawScreen(const Station& station, StationState state) {
                   (colour.empty() ? line.state : colour + line.state + controls_.normal) +
                   ended(text) + "\n";
         ++lines;
+        for (const std::string& caution : CautionLines(slot, columns)) {
+            screen += "\r" + controls_.yellow + caution + controls_.normal + ended(caution) + "\n";
+            ++lines;
+        }
     }
+    std::vector<std::string> notices;
     const std::string notice = Cut(station.Notice(), columns);
     if (!notice.empty()) {
-        screen += "\r" + notice + ended(notice) + "\n";
+        notices.push_back(notice);
+    }
+    for (const std::string& line : Wrapped(benchNotice_, columns)) {
+        notices.push_back(line);
+    }
+    for (const std::string& line : notices) {
+        screen += "\r" + line + ended(line) + "\n";
         ++lines;
     }
     const std::string totals = FormatTotalsLine(station.Totals(), state, columns);

@@ -1,6 +1,8 @@
 // The station's screen on a stream: on a terminal, one line per slot and the totals, redrawn
 // in place a few times a second and fitted to the terminal's width; off a terminal, one plain
-// line per thing that happened. A bell sounds when a slot asks the operator.
+// line per thing that happened. A bell sounds when a slot asks the operator and when one turns
+// suspect. A notice of the whole bench (it fails alike) stands above the totals while it holds;
+// off a terminal it is printed once.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +22,8 @@ public:
     // From any thread: something happened on a slot (StationSlot's events).
     void Changed(const Station& station, int slot, SlotEvent event);
 
+    // From the main thread: the bench's notice (empty: none), shown from the next Draw on.
+    void SetBenchNotice(const std::string& notice);
     // From the main thread: brings the screen up to date.
     void Draw(const Station& station);
     // The last screen, left standing, with the totals.
@@ -37,4 +41,6 @@ private:
     bool bell_ = false;
     int linesDrawn_ = 0;
     std::string notice_;
+    std::string benchNotice_;
+    std::string benchNoticePrinted_;
 };

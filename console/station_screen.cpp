@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int kShortestBar = 6;
+constexpr char kCautionIndent[] = "  ";
+constexpr char kRetryElsewhere[] = u8"Плату стоит повторить на другом слоте";
+constexpr char kRetryShort[] = u8"повторить на другом слоте";
+constexpr char kHeld[] = u8"не берёт платы до проверки";
 
 // The adapter in the fewest words that tell identical ones apart: ids, serial number and
 // socket; and which of its ports, on an adapter of several.
@@ -40,6 +44,25 @@ std::string Outcome(const SlotOutcome& outcome) {
             break;
     }
     return "FAIL " + outcome.reason + " " + time;
+}
+
+bool RetryElsewhere(const SlotStatus& slot) {
+    return slot.hasOutcome && slot.caution.retryLast &&
+           slot.lastOutcome.kind != SlotOutcome::Kind::Repaired;
+}
+
+// A text kept on one line when lines are wrapped: its spaces no-break spaces.
+std::string Unbroken(const std::string& text) {
+    std::string unbroken;
+    for (const char byte : text) {
+        unbroken += byte == ' ' ? std::string(u8"\u00a0") : std::string(1, byte);
+    }
+    return unbroken;
+}
+
+// The keys that tell the slot's cable and adapter were checked: «v, затем 3».
+std::string CheckedKeys(const SlotStatus& slot) {
+    return std::string(1, kCheckedKey) + u8", затем " + SlotKey(slot.number);
 }
 
 ScreenTone OutcomeTone(const SlotOutcome& outcome) {
@@ -72,11 +95,18 @@ std::string Running(const SlotStatus& slot, SteadyTime now, int columns) {
     return FirstThatFits(forms, columns);
 }
 
-// What the slot does now, and the last outcome while it waits for the next board.
+// What the slot does now, and the last outcome while it waits for the next board: a board
+// failed on a suspect slot to be tried on another one before what the slot does.
 std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, ScreenTone& tone) {
     const std::string last = slot.hasOutcome ? Outcome(slot.lastOutcome) : std::string();
     tone = slot.hasOutcome ? OutcomeTone(slot.lastOutcome) : ScreenTone::Plain;
     auto after = [&](const char* words) {
+        if (RetryElsewhere(slot)) {
+            return FirstThatFits({Joined({last, kRetryElsewhere, words}, u8" · "),
+                                  Joined({last, kRetryElsewhere}, u8" · "),
+                                  Joined({last, kRetryShort}, u8" · "), last},
+                                 columns);
+        }
         return FirstThatFits({Joined({last, words}, u8" · "), last, words}, columns);
     };
     switch (slot.phase) {
@@ -91,7 +121,7 @@ std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, Scre
         case SlotPhase::Waiting:
             return after(u8"ждёт плату");
         case SlotPhase::Held:
-            return after(u8"не берёт платы до проверки");
+            return after(kHeld);
         case SlotPhase::Running:
             tone = ScreenTone::Plain;
             return Running(slot, now, columns);
@@ -139,6 +169,20 @@ SlotLine FormatSlotLine(const SlotStatus& slot, SteadyTime now, int slotColumns,
     return line;
 }
 
+std::vector<std::string> CautionLines(const SlotStatus& slot, int columns) {
+    if (!slot.caution.suspect) {
+        return {};
+    }
+    const int width = columns - DisplayColumns(kCautionIndent);
+    const std::string held = slot.held ? std::string(u8" · слот ") + kHeld : std::string();
+    std::vector<std::string> lines = Wrapped(
+        slot.caution.words + held + u8" · " + Unbroken(u8"проверено: " + CheckedKeys(slot)), width);
+    for (std::string& line : lines) {
+        line = kCautionIndent + line;
+    }
+    return lines;
+}
+
 std::string FormatTotalsLine(const StationTotals& totals, StationState state, int columns) {
     const double perHour = totals.hours > 0 ? totals.repaired / totals.hours : 0;
     char rate[32];
@@ -172,11 +216,14 @@ std::string SlotEventLine(const SlotStatus& slot, SlotEvent event) {
         case SlotEvent::Asking:
             return head + slot.keyPrompt + u8", затем нажмите " + SlotKey(slot.number);
         case SlotEvent::Ended:
-            return slot.hasOutcome ? head + Outcome(slot.lastOutcome) : std::string();
+            return !slot.hasOutcome ? std::string()
+                   : RetryElsewhere(slot)
+                       ? head + Outcome(slot.lastOutcome) + u8" · " + kRetryElsewhere
+                       : head + Outcome(slot.lastOutcome);
         case SlotEvent::Held:
-            return head + u8"не берёт платы до проверки";
+            return head + kHeld;
         case SlotEvent::Suspect:
-            return head + slot.caution.words;
+            return head + slot.caution.words + u8" · проверено: " + CheckedKeys(slot);
         case SlotEvent::Cleared:
             return head + u8"проверено";
         case SlotEvent::FailsAlike:

@@ -68,3 +68,25 @@ std::string Bar(int64_t bytes, int64_t total, int cells) {
     return "[" + std::string(static_cast<size_t>(filled), '#') +
            std::string(static_cast<size_t>(cells - filled), '.') + "]";
 }
+
+std::vector<std::string> Wrapped(const std::string& text, int columns) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const std::string word = text.substr(at, space == std::string::npos ? space : space - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (DisplayColumns(longer) <= columns || line.empty()) {
+            line = Cut(longer, columns);
+            continue;
+        }
+        lines.push_back(line);
+        line = Cut(word, columns);
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}

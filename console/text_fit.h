@@ -15,6 +15,8 @@ std::string PaddedRight(const std::string& text, int columns);
 std::string Cut(const std::string& text, int columns);
 // The non-empty parts with the separator between them.
 std::string Joined(const std::vector<std::string>& parts, const char* separator);
+// The text's words in lines of at most `columns`; a word longer than a line is cut.
+std::vector<std::string> Wrapped(const std::string& text, int columns);
 // The first of the forms that fits, else the last one cut.
 std::string FirstThatFits(const std::vector<std::string>& forms, int columns);
 

@@ -210,6 +210,35 @@ void StopsSection(const RecordsSummary& summary, Html& html) {
     Close(html);
 }
 
+void ToTryAgainSection(const RecordsSummary& summary, Html& html) {
+    if (summary.toRetry == 0) {
+        return;
+    }
+    Open(html, "retry", u8"Повторить на другом слоте");
+    html.Add(
+        u8"<p>Платы, отказавшие на слоте, кабель или адаптер которого был под "
+        u8"подозрением: ");
+    html.Figure(static_cast<double>(summary.toRetry));
+    html.Add(
+        u8". Скорее всего, они исправны: их стоит повторить на другом слоте.</p>"
+        u8"<ul class=\"damaged\">");
+    for (const BoardToRetry& board : summary.retries) {
+        html.Add("<li>").Text(board.start).Add(u8" — стенд ").Text(board.host);
+        html.Add(u8", слот ").Add(std::to_string(board.slot)).Add(", ").Text(board.port);
+        if (!board.adapter.empty()) {
+            html.Add(" (").Text(board.adapter).Add(")");
+        }
+        html.Add(u8" — ").Text(board.file).Add(":").Add(std::to_string(board.line)).Add("</li>");
+    }
+    html.Add("</ul>");
+    if (summary.toRetry > summary.retries.size()) {
+        html.Add(u8"<p>и ещё ");
+        html.Figure(static_cast<double>(summary.toRetry - summary.retries.size()));
+        html.Add("</p>");
+    }
+    Close(html);
+}
+
 void DamagedSection(const RecordsSummary& summary, Html& html) {
     Open(html, "damaged", u8"Повреждённые строки");
     if (summary.damaged == 0) {

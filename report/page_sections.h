@@ -27,5 +27,7 @@ void RepairTimesSection(const RecordsSummary& summary, Html& html);
 void PlacesSection(const RecordsSummary& summary, Html& html);
 // The suspect ports, adapters and benches, each with its evidence in words.
 void SuspectsSection(const RecordsSummary& summary, Html& html);
+// The boards failed on a station's suspect slot, to be tried again on another slot.
+void ToTryAgainSection(const RecordsSummary& summary, Html& html);
 // Damaged lines, named by file and line.
 void DamagedSection(const RecordsSummary& summary, Html& html);

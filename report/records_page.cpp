@@ -44,6 +44,7 @@ std::string RecordsPage(const RecordsSummary& summary, const std::string& jsonTe
     RepairTimesSection(summary, html);
     PlacesSection(summary, html);
     SuspectsSection(summary, html);
+    ToTryAgainSection(summary, html);
     DamagedSection(summary, html);
     html.Add(u8"</main>\n<footer><p>Составлено программой repairveld " REPAIRVELD_VERSION_TEXT
              u8". Цифры отчёта, те же, что даёт repairveld --report --json, вложены в "

@@ -95,6 +95,13 @@ void RecordsSummarizer::Run(const RunFacts& run, const LinePlace& place) {
     summary_.byHost[run.host].Add(run.outcome);
     summary_.byPort[PortKey{run.host, run.portName, run.adapter}].Add(run.outcome);
     summary_.tallies.Add(SuspectRunOf(run));
+    if (run.slotSuspect && run.outcome == RecordedOutcome::Failed) {
+        ++summary_.toRetry;
+        if (summary_.retries.size() < kListedRetries) {
+            summary_.retries.push_back(BoardToRetry{place.file, place.line, run.host, run.slot,
+                                                    run.portName, run.adapter, run.start});
+        }
+    }
     if (run.outcome != RecordedOutcome::Repaired) {
         StopPoint stop;
         stop.started = run.hasStage;

@@ -1,6 +1,7 @@
 // What records say in figures: runs and outcomes in all, per day (and hour), bench, port and
 // adapter; where the runs that did not repair their board stopped and why; how long repairs
-// took per image; the places of a bench that fail more often than the rest (suspects.h).
+// took per image; the places of a bench that fail more often than the rest (suspects.h); the
+// boards failed on a station's suspect slot, to be tried again.
 // Only aggregates are kept: the summary grows with the distinct days, benches, ports, images
 // and failure texts, and by 4 bytes per repair (its time, for the percentiles), never with
 // the records' size.
@@ -82,7 +83,21 @@ struct FileTally {
     std::string sameAs;
 };
 
+// A board that failed on a station's slot whose cable or adapter was in doubt
+// (RunFacts::slotSuspect): to be tried again on another slot. Records name no board: it is
+// told by where its record stands, its bench, slot, port and start.
+struct BoardToRetry {
+    std::string file;
+    uint64_t line = 0;
+    std::string host;
+    int64_t slot = 0;
+    std::string port;
+    std::string adapter;
+    std::string start;
+};
+
 constexpr size_t kNamedDamagedLines = 20;
+constexpr size_t kListedRetries = 100;
 // Runs are told by the hour when they lie on this many days or fewer.
 constexpr size_t kDaysByHour = 2;
 
@@ -110,6 +125,9 @@ struct RecordsSummary {
     // The first kNamedDamagedLines of them.
     std::vector<NamedDamage> damagedLines;
     uint64_t outsideDates = 0;
+    // The boards failed on a suspect slot, and the first kListedRetries of them.
+    uint64_t toRetry = 0;
+    std::vector<BoardToRetry> retries;
 };
 
 class RecordsSummarizer : public RecordVisitor {

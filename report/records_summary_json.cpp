@@ -86,6 +86,22 @@ nlohmann::ordered_json RecordsSummaryJson(const RecordsSummary& summary) {
     }
     json["by_port"] = ports;
     json["suspects"] = SuspectsJson(summary.suspects);
+    Json retries = Json::array();
+    for (const BoardToRetry& board : summary.retries) {
+        Json row = Json::object();
+        row["file"] = board.file;
+        row["line"] = board.line;
+        row["host"] = board.host;
+        row["slot"] = board.slot;
+        row["port"] = board.port;
+        row["adapter"] = board.adapter;
+        row["start"] = board.start;
+        retries.push_back(std::move(row));
+    }
+    Json toRetry = Json::object();
+    toRetry["runs"] = summary.toRetry;
+    toRetry["first"] = std::move(retries);
+    json["to_try_again"] = std::move(toRetry);
 
     Json stops = Json::array();
     for (const auto& stop : summary.stops) {

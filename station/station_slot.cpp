@@ -62,9 +62,10 @@ void StationSlot::Loop() {
     const StopAsked stop = [this] { return !hooks_.arming() || Held(); };
     while (hooks_.arming()) {
         if (Held()) {
-            // The port is left closed meanwhile: the operator swaps its cable or adapter.
+            // The port is left closed meanwhile: the operator swaps its cable or adapter, and
+            // one seen gone came back with a new board.
             SetPhase(SlotPhase::Held, SlotEvent::Held);
-            PauseWhileHeld();
+            settleFirst = settleFirst && !PauseWhileHeld();
             continue;
         }
         if (!Resolve()) {
@@ -181,10 +182,16 @@ bool StationSlot::Held() const {
     return status_.held;
 }
 
-void StationSlot::PauseWhileHeld() {
+bool StationSlot::PauseWhileHeld() {
+    bool absent = false;
     while (hooks_.arming() && Held()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!absent && !StillPresent()) {
+            absent = true;
+            described_ = false;
+        }
     }
+    return absent;
 }
 
 void StationSlot::Hold(bool held) {

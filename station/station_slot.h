@@ -179,7 +179,8 @@ private:
     void Finish(const SlotOutcome& outcome);
     void PauseUnlessStopped(std::chrono::milliseconds pause);
     bool Held() const;
-    void PauseWhileHeld();
+    // Until released, looking for the port's device meanwhile: true when it was seen gone.
+    bool PauseWhileHeld();
     // The same, looking for the port's device meanwhile: true when it was seen gone.
     bool PauseWatchingPresence(std::chrono::milliseconds pause);
 

@@ -139,6 +139,38 @@ TEST(JsonEvents, EveryEventOfAStationRunCarriesItsSlot) {
     EXPECT_EQ(events.back()["record"]["outcome"], "not started");
 }
 
+// A station's slot turned suspect, with its evidence, and cleared; the watch's other changes
+// (holds, the bench failing alike) are no events of their own.
+TEST(JsonEvents, ASlotTurnedSuspectAndClearedWithItsPortAndAdapter) {
+    SlotChange change;
+    change.kind = SlotChangeKind::TurnedSuspect;
+    change.slot = 3;
+    change.port = "/dev/ttyUSB2";
+    change.adapter = "1a86:7523 A3 @1-1.3";
+    change.evidence.runs = change.evidence.failed = 3;
+    change.evidence.restRuns = 24;
+    change.evidence.restFailed = 1;
+    change.evidence.words = u8"Проверьте кабель и адаптер";
+    const Json suspect = SlotWatchEvent(change);
+    EXPECT_EQ(suspect["event"], "slot_suspect");
+    EXPECT_EQ(suspect["slot"], 3);
+    EXPECT_EQ(suspect["port"], "/dev/ttyUSB2");
+    EXPECT_EQ(suspect["adapter"], "1a86:7523 A3 @1-1.3");
+    EXPECT_EQ(suspect["evidence"]["rule"], "in_a_row");
+    EXPECT_EQ(suspect["evidence"]["rest_runs"], 24);
+
+    change.kind = SlotChangeKind::Cleared;
+    change.evidence = SlotEvidence();
+    EXPECT_EQ(SlotWatchEvent(change).dump(),
+              R"({"event":"slot_cleared","slot":3,"port":"/dev/ttyUSB2",)"
+              R"("adapter":"1a86:7523 A3 @1-1.3"})");
+    for (const SlotChangeKind kind :
+         {SlotChangeKind::Held, SlotChangeKind::Released, SlotChangeKind::BenchFailsAlike}) {
+        change.kind = kind;
+        EXPECT_TRUE(SlotWatchEvent(change).is_null());
+    }
+}
+
 TEST(JsonEvents, TextsThatAreNotUtf8AreWrittenWithReplacementMarks) {
     ObservedRun run;
     run.Tell([&](RunObserver& o) { o.LogEntry("bad \xff byte"); });

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "console/station_keys.h"
 #include "console/station_screen.h"
+#include "console/text_fit.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ TEST(StationScreen, EachPhaseInItsOwnWords) {
         {SlotPhase::Busy, u8"порт занят другой программой"},
         {SlotPhase::Settling, u8"снимите плату"},
         {SlotPhase::Waiting, u8"ждёт плату"},
+        {SlotPhase::Held, u8"не берёт платы до проверки"},
         {SlotPhase::Stopped, u8"остановлен"},
     };
     for (const auto& c : cases) {
@@ -77,6 +80,89 @@ TEST(StationScreen, ThePortOfAnAdapterOfSeveralIsNamedWithItsInterface) {
 
     slot.identity.interfaceNumber = -1;
     EXPECT_EQ(SlotEventLine(slot, SlotEvent::Added), u8"1 COM3: слот 0403:6011 FT4ABCDE @1-1.5");
+}
+
+// A slot whose cable or adapter is in doubt: why, under its line, in lines that fit the
+// terminal, with the keys that tell it was checked; the board that failed there is to be
+// tried on another slot, on the slot's line and in the plain line of its end.
+constexpr char kCaution[] =
+    u8"Проверьте кабель и адаптер: 3 неудачи подряд, все до первого "
+    u8"ответа платы; на других слотах 1 из 24";
+
+SlotStatus Suspect(SlotPhase phase) {
+    SlotStatus slot = Slot(phase);
+    slot.number = 3;
+    slot.caution.suspect = true;
+    slot.caution.words = kCaution;
+    slot.caution.retryLast = true;
+    slot.hasOutcome = true;
+    slot.lastOutcome = SlotOutcome{SlotOutcome::Kind::Failed, u8"нет ответа", 3};
+    return slot;
+}
+
+TEST(StationScreen, SuspectSlotSaysWhyAndHowToClearItWithinTheWidth) {
+    const SlotStatus slot = Suspect(SlotPhase::Waiting);
+    for (const int columns : {79, 50}) {
+        const std::vector<std::string> lines = CautionLines(slot, columns);
+        ASSERT_GE(lines.size(), 2u);
+        std::string joined;
+        for (const std::string& line : lines) {
+            EXPECT_LE(DisplayColumns(line), columns) << line;
+            EXPECT_EQ(line.rfind("  ", 0), 0u) << "indented under the slot's line";
+            joined += line.substr(2) + " ";
+        }
+        // The keys stay together on one line.
+        EXPECT_NE(lines.back().find(u8"проверено:\u00a0v,\u00a0затем\u00a03"), std::string::npos);
+        EXPECT_EQ(joined, std::string(kCaution) + u8" · проверено:\u00a0v,\u00a0затем\u00a03 ");
+    }
+    SlotStatus held = slot;
+    held.held = true;
+    std::string joined;
+    for (const std::string& line : CautionLines(held, 79)) {
+        joined += line.substr(2) + " ";
+    }
+    EXPECT_NE(joined.find(u8"· слот не берёт платы до проверки · проверено:\u00a0v,"),
+              std::string::npos)
+        << joined;
+    SlotStatus cleared = slot;
+    cleared.caution = SlotCaution();
+    EXPECT_TRUE(CautionLines(cleared, 79).empty());
+}
+
+TEST(StationScreen, BoardFailedOnSuspectSlotIsToBeTriedElsewhere) {
+    const SlotStatus slot = Suspect(SlotPhase::Waiting);
+    EXPECT_EQ(StateOf(slot),
+              u8"FAIL нет ответа 0:03 · Плату стоит повторить на другом слоте · "
+              u8"ждёт плату");
+    EXPECT_EQ(FormatSlotLine(slot, SteadyTime(), SlotPartColumns(slot), 60).state,
+              u8"FAIL нет ответа 0:03 · повторить на другом слоте");
+    EXPECT_EQ(SlotEventLine(slot, SlotEvent::Ended),
+              u8"3 COM3: FAIL нет ответа 0:03 · Плату стоит повторить на другом слоте");
+    EXPECT_EQ(SlotEventLine(slot, SlotEvent::Suspect),
+              std::string(u8"3 COM3: ") + kCaution + u8" · проверено: v, затем 3");
+    EXPECT_EQ(SlotEventLine(Slot(SlotPhase::Held), SlotEvent::Held),
+              u8"1 COM3: не берёт платы до проверки");
+
+    SlotStatus repaired = slot;
+    repaired.lastOutcome = SlotOutcome{SlotOutcome::Kind::Repaired, "", 60};
+    EXPECT_EQ(SlotEventLine(repaired, SlotEvent::Ended), u8"3 COM3: PASS 1:00");
+}
+
+// v and a slot's key tell the slot was checked; any other key after v only cancels it.
+TEST(StationKeys, CheckedKeyThenSlotKeyNamesTheSlot) {
+    StationKeys keys;
+    const std::vector<StationKey> taken = keys.Take("1v3\nvxv");
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].kind, StationKey::Kind::Prompt);
+    EXPECT_EQ(taken[0].key, '1');
+    EXPECT_EQ(taken[1].kind, StationKey::Kind::Checked);
+    EXPECT_EQ(taken[1].slot, 3);
+    EXPECT_EQ(taken[2].key, '\n');
+    // The v last pressed waits for its slot's key in the next keys.
+    const std::vector<StationKey> next = keys.Take("g");
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].kind, StationKey::Kind::Checked);
+    EXPECT_EQ(next[0].slot, 16);
 }
 
 }  // namespace

@@ -189,9 +189,9 @@ for n in $(seq 17); do
 done
 broken "unknown argument '--fast'" --port port1 --fast
 broken "--port is given once, unless with --station" --port port1 --port port2
-broken "--all, --match and --boards go with --station" --all
-broken "--all, --match and --boards go with --station" --port port1 --match usb:1a86:7523
-broken "--all, --match and --boards go with --station" --port port1 --boards 3
+broken "--all, --match, --boards and --hold go with --station" --all
+broken "--all, --match, --boards and --hold go with --station" --port port1 --match usb:1a86:7523
+broken "--all, --match, --boards and --hold go with --station" --port port1 --boards 3
 broken "a station has at most 16 slots" --station "${seventeen[@]}"
 broken "--boards needs a number of runs from 1 on, not '0'" --station --all --boards 0
 broken "option --record needs a value" --port port1 --record

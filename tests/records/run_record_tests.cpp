@@ -2,6 +2,7 @@
 // for what a run that never started could not learn.
 #include <gtest/gtest.h>
 
+#include "records/record_line.h"
 #include "records/run_record.h"
 
 namespace {
@@ -113,6 +114,30 @@ TEST(RunRecord, WhatARunThatNeverStartedCouldNotLearnIsNull) {
     EXPECT_TRUE(record["stage"].is_null());
     EXPECT_EQ(record["prompts_seen"], 0);
     EXPECT_EQ(record["log"], Json::array());
+}
+
+// A station's run that ended on a slot whose cable was in doubt says so, and is read back so;
+// any other record has no such field, and reads back as not on one.
+TEST(RunRecord, ARunOnASuspectSlotSaysSoAndIsReadBackSo) {
+    for (const bool suspect : {false, true}) {
+        RunRecorder recorder(3);
+        const RunStart start = CompleteStart();
+        recorder.RunStarted(start);
+        RunEnd end = EndAfter(start, milliseconds(4000), RunOutcome::Failed, "Timeout error");
+        end.slotSuspect = suspect;
+        recorder.RunEnded(end);
+        EXPECT_EQ(recorder.Record().count("slot_suspect"), suspect ? 1u : 0u);
+        RunFacts run;
+        std::string damage;
+        ASSERT_TRUE(RecordLineReader().Read(recorder.Record().dump(), run, damage)) << damage;
+        EXPECT_EQ(run.slotSuspect, suspect);
+    }
+    RunFacts run;
+    std::string damage;
+    EXPECT_FALSE(RecordLineReader().Read(
+        R"({"format":1,"start":"2026-12-16T06:50:20.920Z","outcome":"failed","slot_suspect":1})",
+        run, damage))
+        << "a flag that is not true or false is no record";
 }
 
 TEST(RunRecord, ARepairHasNoFailure) {

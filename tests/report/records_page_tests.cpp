@@ -193,6 +193,40 @@ TEST_F(RecordsPageTest, ThePageFollowsTheSummaryNotTheRecords) {
     EXPECT_EQ(Json::parse(json)["failures_left_out"]["texts"], 20000 - kListedFailureTexts);
 }
 
+// The boards failed on a station's suspect slot are to be tried again: listed by their record's
+// place, bench, slot and port in the JSON and on the page; a repair or a run given up on such
+// a slot is no board to try again, nor a failure on a slot not in doubt.
+TEST_F(RecordsPageTest, BoardsFailedOnASuspectSlotAreToBeTriedAgain) {
+    std::vector<Json> records;
+    for (const char* outcome : {"failed", "repaired", "not finished", "failed"}) {
+        Json record = Record("2026-12-16T06:50:20.920Z", outcome);
+        record["slot"] = 3;
+        record["port"] = Json{{"name", "COM7"}};
+        record["slot_suspect"] = records.size() < 3;
+        records.push_back(record);
+    }
+    const RecordsSummary summary = Summarize(records);
+    EXPECT_EQ(summary.toRetry, 1u);
+    const Json json = RecordsSummaryJson(summary);
+    EXPECT_EQ(json["to_try_again"]["runs"], 1);
+    ASSERT_EQ(json["to_try_again"]["first"].size(), 1u);
+    const Json& board = json["to_try_again"]["first"][0];
+    EXPECT_EQ(board["line"], 1);
+    EXPECT_EQ(board["slot"], 3);
+    EXPECT_EQ(board["port"], "COM7");
+    EXPECT_EQ(board["host"], "bench-1");
+    EXPECT_EQ(board["start"], "2026-12-16T06:50:20.920Z");
+    const std::string page = RecordsPage(summary, JsonText(json));
+    const size_t section = page.find("id=\"retry\"");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_LT(page.find("id=\"suspects\""), section);
+    EXPECT_NE(page.find(u8"слот 3, COM7 — ", section), std::string::npos);
+
+    const RecordsSummary none = Summarize({records[3]});
+    EXPECT_EQ(RecordsPage(none, JsonText(RecordsSummaryJson(none))).find("id=\"retry\""),
+              std::string::npos);
+}
+
 // Runs on two days or fewer are told by the hour as well; beyond, by the day alone.
 TEST_F(RecordsPageTest, RunsByTheHourOverTwoDaysOrLess) {
     RecordsSummary summary = Summarize({Record("2026-12-15T23:10:00.000Z", "repaired"),

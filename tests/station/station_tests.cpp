@@ -270,6 +270,25 @@ TEST_F(StationTest, HoldingAWaitingSlotStopsItsWait) {
     ASSERT_TRUE(WaitUntil([&] { return Runs() == 1 || Phase(1) == SlotPhase::Waiting; }));
 }
 
+// The operator swaps the adapter of a held slot: the board that comes with it is a new one,
+// taken as soon as the slot is released, without waiting for a quiet line.
+TEST_F(StationTest, AdapterSwappedWhileHeldArmsAtOnceWhenReleased) {
+    plan_.times.quietBeforeArming = 3s;
+    PtyPair* adapter = &PlugIn("bench1");
+    StartStation({"bench1"});
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }));
+    adapter->SendFromMaster("5");
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1; }));
+    station_->HoldSlot(1, true);
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Held; }));
+    PullOut("bench1", *adapter);
+    std::this_thread::sleep_for(300ms);
+    adapter = &PlugIn("bench1");
+    station_->HoldSlot(1, false);
+    ASSERT_TRUE(WaitUntil([&] { return Phase(1) == SlotPhase::Waiting; }, 2s))
+        << "settled as if the repaired board were still there";
+}
+
 TEST_F(StationTest, RunLimitEndsTheStationAndStoppingFreesThePorts) {
     plan_.boards = 1;
     PtyPair& first = PlugIn("bench1");
