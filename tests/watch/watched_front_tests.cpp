@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "watch/bench_history.h"
 
 namespace {
 
@@ -241,6 +245,43 @@ TEST_F(WatchedStation, CautionAndChangeCarryTheEvidence) {
               u8"Проверьте кабель и адаптер: 3 неудачи подряд, все до первого "
               u8"ответа платы; на других слотах 0 из 9");
     EXPECT_TRUE(caution.retryLast);
+}
+
+// The bench's earlier records as the watch's history: this host's counted runs per port, from
+// the records file; none when the file is not there yet.
+TEST(BenchHistory, ThisHostsCountedRunsPerPort) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("repairveld-bench-history-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".jsonl");
+    std::ofstream(file, std::ios::binary)
+        << R"({"format":1,"start":"2026-12-16T06:50:20.920Z","host":"bench-1",)"
+           R"("port":{"name":"COM7"},"outcome":"failed","stage":"first_loader","prompts_seen":1})"
+        << "\n"
+        << R"({"format":1,"start":"2026-12-16T06:51:20.920Z","host":"bench-1",)"
+           R"("port":{"name":"COM7"},"outcome":"repaired"})"
+        << "\n"
+        << R"({"format":1,"start":"2026-12-16T06:52:20.920Z","host":"bench-1",)"
+           R"("port":{"name":"COM8"},"outcome":"not started"})"
+        << "\n"
+        << R"({"format":1,"start":"2026-12-16T06:53:20.920Z","host":"bench-2",)"
+           R"("port":{"name":"COM9"},"outcome":"failed"})"
+        << "\n"
+        << "not a record\n";
+    std::string error;
+    const std::map<std::string, RunTally> history =
+        ReadBenchHistory(file.string(), "bench-1", error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(history.count("COM7"), 1u);
+    EXPECT_EQ(history.at("COM7").runs, 2);
+    EXPECT_EQ(history.at("COM7").failed, 1);
+    EXPECT_EQ(history.at("COM7").stops.failed[StopPlace(RunStop{true, 1})], 1);
+    EXPECT_EQ(history.count("COM9"), 0u) << "another bench's port";
+    EXPECT_TRUE(history.count("COM8") == 0 || history.at("COM8").runs == 0) << "not counted";
+    std::filesystem::remove(file);
+
+    EXPECT_TRUE(ReadBenchHistory(file.string(), "bench-1", error).empty());
+    EXPECT_EQ(error, "");
 }
 
 }  // namespace
