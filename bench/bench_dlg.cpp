@@ -15,6 +15,7 @@
 #include "bench/settings_dlg.h"
 #include "flash/repair_image.h"
 #include "records/host_name.h"
+#include "report/output_check.h"
 #include "report/records_csv.h"
 #include "records/user_records_file.h"
 #include "repairveld_version.h"
@@ -843,6 +844,15 @@ void CBenchDlg::SaveReport() {
     }
     ReportRequest request;
     request.output = AnsiFromWide(path);
+    // The refusal in the bench's own words; the reasons of the system come in its language.
+    std::string error;
+    if (!OutputsApartFromInputs({RecordsFile()}, {request.output}, error)) {
+        AfxMessageBox((L"Отчёт не сохранён: «" + std::wstring(path) +
+                       L"» — файл записей ремонтов стенда, поверх него отчёт не пишется.")
+                          .c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     request.form = ChosenReportForm(request.output, static_cast<int>(dialog.nFilterIndex));
     request.separator = LocaleSign(LOCALE_SLIST, kDefaultCsvSeparator);
     request.decimalMark = LocaleSign(LOCALE_SDECIMAL, DecimalMarkFor(request.separator));

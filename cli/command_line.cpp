@@ -6,6 +6,7 @@
 
 #include "flash/flash_state.h"
 #include "records/utc_time.h"
+#include "report/records_csv.h"
 
 const char kUsageText[] =
     "Usage: repairveld --port PORT [--image FILE] [--yes] [--record FILE] [--json]\n"
@@ -96,9 +97,9 @@ const char kUsageText[] =
     "and how many of the exchange's nine prompts had come) and their failure\n"
     "texts; the repair time per image (median and 95th percentile, as a\n"
     "spreadsheet's MEDIAN and PERCENTILE.INC take them). A damaged line (torn by a\n"
-    "crash, not JSON, not a record, an unknown format, a duration no run has) is\n"
-    "passed over, counted and named by file and line. A file named twice, in any\n"
-    "spelling, is read once.\n"
+    "crash, not JSON, not a record, an unknown format, a duration or a figure no\n"
+    "run has) is passed over, counted and named by file and line. A file named\n"
+    "twice, in any spelling, is read once; what is not a regular file is refused.\n"
     "      --report FILE...\n"
     "                     sum up the records files\n"
     "      --since DATE   only runs that started on DATE or later\n"
@@ -107,8 +108,8 @@ const char kUsageText[] =
     "      --json         the same figures as one JSON object\n"
     "      --csv FILE     also write each run as a row of a CSV table to FILE, for\n"
     "                     a spreadsheet: UTF-8 with a byte-order mark, times in UTC;\n"
-    "                     made as FILE.tmp and renamed when whole; never a records\n"
-    "                     file read\n"
+    "                     made in a working file beside it and renamed when\n"
+    "                     whole; never a records file read\n"
     "      --html FILE    also write the summary as one HTML page to FILE, with\n"
     "                     charts, the ports and adapters of each bench and the\n"
     "                     JSON of --json inside; self-contained, for a browser or\n"
@@ -116,7 +117,7 @@ const char kUsageText[] =
     "      --csv-separator SEP\n"
     "                     the CSV's separator: ';' (the default, with a decimal\n"
     "                     comma, as a spreadsheet on a Russian Windows reads it),\n"
-    "                     or e.g. ',' or tab (with a decimal point)\n"
+    "                     or e.g. ',' or tab (with a decimal point; never '.')\n"
     "\n"
     "Standard output carries the run's log, one entry a line, in UTF-8. Messages\n"
     "meant for the operator go to standard error; when standard error is a terminal,\n"
@@ -148,12 +149,12 @@ const char kUsageText[] =
     "Exit status:\n"
     "  0  the board was repaired (and its record written, when asked for)\n"
     "  1  the run ended any other way (see the log and the message), or the\n"
-    "     record could not be written; the report's CSV or page could not be\n"
-    "     written\n"
+    "     record could not be written; the report's CSV or page, or the report\n"
+    "     itself, could not be written\n"
     "  2  the command line was not understood, or the identity given with --port\n"
     "     matched no port or more than one (the candidates are listed); a records\n"
     "     file given to --report cannot be read (it is named), or the CSV or the\n"
-    "     page would be written over one of them\n";
+    "     page would be written over one of them or over the report printed\n";
 
 namespace {
 
@@ -204,11 +205,13 @@ bool ParseDate(const char* option, const char* text, const char*& date, std::str
     return true;
 }
 
-// One character, or "tab"; never one that a CSV field may need to hold unquoted.
+// One character, or "tab"; never one that a CSV field may need to hold unquoted, nor the
+// decimal mark that goes with it: every figure would be quoted, and no spreadsheet splits at it.
 bool ParseSeparator(const char* text, char& separator, std::string& error) {
     const std::string given = text;
     const bool oneSign = given.size() == 1 && given[0] > ' ' && given[0] < 0x7F &&
-                         given[0] != '"' && !std::isalnum(static_cast<unsigned char>(given[0]));
+                         given[0] != '"' && !std::isalnum(static_cast<unsigned char>(given[0])) &&
+                         given[0] != DecimalMarkFor(given[0]);
     if (given != "tab" && !oneSign) {
         error = "--csv-separator needs one sign such as ';' or ',', or tab, not '" + given + "'";
         return false;

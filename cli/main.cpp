@@ -23,6 +23,7 @@
 #include "records/record_file.h"
 #include "records/run_record.h"
 #include "records/run_start.h"
+#include "report/printable_text.h"
 #include "repairveld_version.h"
 #include "station/periodic_ticker.h"
 
@@ -43,9 +44,10 @@ std::string OwnFolder() {
     return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
 }
 
+// The error names what was given, which may hold anything.
 int UsageError(const std::string& error) {
     std::fprintf(stderr, "repairveld: %s\nTry 'repairveld --help' for more information.\n",
-                 error.c_str());
+                 PrintableLines(error).c_str());
     return kExitUsage;
 }
 

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "records/utf8.h"
+
 namespace {
 
 constexpr int kDeepestNesting = 64;
@@ -187,36 +189,12 @@ bool JsonScanner::ReadHex4(uint32_t& value) {
 
 // One character of two to four bytes, as Unicode's table of well-formed UTF-8 allows.
 bool JsonScanner::SkipUtf8Sequence() {
-    const unsigned char lead = static_cast<unsigned char>(*p_);
-    int following = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        following = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        following = 2;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        following = 3;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return false;
+    const int length = Utf8CharacterLength(p_, end_);
+    if (length == kUtf8CutShort) {
+        return Fail(Fault::CutShort);
     }
-    ++p_;
-    for (int i = 0; i < following; ++i, ++p_) {
-        if (p_ >= end_) {
-            return Fail(Fault::CutShort);
-        }
-        const unsigned char byte = static_cast<unsigned char>(*p_);
-        if (byte < low || byte > high) {
-            return false;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
-    return true;
+    p_ += length;
+    return length > 0;
 }
 
 bool JsonScanner::ReadNumber(std::string_view& text) {

@@ -7,6 +7,7 @@
 #include "records/identity_json.h"
 #include "records/json_scan.h"
 #include "records/run_record.h"
+#include "serial/port_names.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ constexpr double kLongestRunSeconds = 24 * 60 * 60;
 // An image's segment sizes are signed 32-bit numbers.
 constexpr int64_t kLargestSegment = 0x7FFFFFFF;
 constexpr int kImageSegments = 3;
+// A station has at most 16 slots; a single run records none (0).
+constexpr int64_t kLargestSlot = 16;
+// A board takes at most the image, whose three segments are each at most kLargestSegment.
+constexpr int64_t kMostBytesSent = kImageSegments * kLargestSegment;
 
 // A JSON number's text (as the scanner lets numbers through) as seconds between 0 and a day,
 // to a few units in the last place: a run's length needs no more, and the library's exact
@@ -114,6 +119,25 @@ public:
         const char* const end = text.data() + text.size();
         const std::from_chars_result result = std::from_chars(text.data(), end, out);
         misfit_ = misfit_ || result.ec != std::errc() || result.ptr != end;
+        return true;
+    }
+
+    // A figure of the run: a whole number from lowest to highest, else the line is damage
+    // named by the figure (oddFigure), as a duration no run has is.
+    bool Figure(const char* name, int64_t lowest, int64_t highest, int64_t& out,
+                const char*& oddFigure) {
+        std::string_view text;
+        if (json_.Next() != Type::Number) {
+            return Misfit();
+        }
+        if (!json_.ReadNumber(text)) {
+            return false;
+        }
+        const char* const end = text.data() + text.size();
+        const std::from_chars_result result = std::from_chars(text.data(), end, out);
+        if (result.ec != std::errc() || result.ptr != end || out < lowest || out > highest) {
+            oddFigure = oddFigure != nullptr ? oddFigure : name;
+        }
         return true;
     }
 
@@ -263,6 +287,8 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
     int64_t promptsSeen = -1;
     bool hasStageField = false;
     bool durationOutOfRange = false;
+    // The first figure out of its range, by its name.
+    const char* oddFigure = nullptr;
 
     int64_t interfaceNumber = -1;
     auto identityMember = [&](std::string_view key) {
@@ -338,7 +364,7 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
             return parse.Text(run.host);
         }
         if (key == "slot") {
-            return parse.Integer(run.slot);
+            return parse.Figure("slot", 0, kLargestSlot, run.slot, oddFigure);
         }
         if (key == "port") {
             return parse.ObjectOrNull(portMember);
@@ -359,14 +385,14 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
             return parse.Flag(run.slotSuspect);
         }
         if (key == "bytes_sent") {
-            return parse.Integer(run.bytesSent);
+            return parse.Figure("bytes_sent", 0, kMostBytesSent, run.bytesSent, oddFigure);
         }
         if (key == "stage") {
             hasStageField = true;
             return parse.Text(stage_);
         }
         if (key == "prompts_seen") {
-            return parse.Integer(promptsSeen);
+            return parse.Figure("prompts_seen", 0, kExchangePrompts, promptsSeen, oddFigure);
         }
         if (key == "log") {
             return json.Next() == Type::Array ? json.ReadArray(logLine) : parse.Misfit();
@@ -383,24 +409,28 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
         damage = "format " + std::to_string(format) + " unknown";
         return false;
     }
-    const bool promptsKnown = promptsSeen >= 0 && promptsSeen <= kExchangePrompts;
     if (!isObject || parse.misfit() || format != kRecordFormat || !IsUtcTimestamp(run.start) ||
+        (!run.end.empty() && !IsUtcTimestamp(run.end)) ||
         !FindByName(outcome_, kOutcomes, RecordedOutcomeName, run.outcome) ||
-        (promptsSeen >= 0 && !promptsKnown) ||
         (!stage_.empty() && !FindByName(stage_, kStages, StageName, run.stage))) {
         damage = "not a record";
         return false;
     }
-    if (durationOutOfRange) {
-        damage = "duration out of range";
+    if (durationOutOfRange || oddFigure != nullptr) {
+        damage = std::string(durationOutOfRange ? "duration" : oddFigure) + " out of range";
         return false;
     }
-    run.promptsSeen = promptsKnown ? static_cast<int>(promptsSeen) : prompts_.Seen();
+    run.promptsSeen = promptsSeen >= 0 ? static_cast<int>(promptsSeen) : prompts_.Seen();
     if (hasStageField) {
         run.hasStage = !stage_.empty();
     } else {
         run.hasStage = run.outcome != RecordedOutcome::NotStarted;
         run.stage = StageAfterPrompts(run.promptsSeen);
+    }
+    // One port however a bench spelled it: COM3, com3 and \\.\COM3 are COM3. Asked first, so
+    // that the names of other systems are not copied at every line.
+    if (IsComName(run.portName) || run.portName.compare(0, 4, "\\\\.\\") == 0) {
+        run.portName = CanonicalComName(run.portName);
     }
     run.imageSegmentBytes = segments == kImageSegments ? segmentBytes : -1;
     run.adapter = AdapterLabel(kind_, vendorId_, productId_, serialNumber_, location_,

@@ -29,6 +29,7 @@ struct RunFacts {
     std::string host;
     // The station's slot; 0 for a single run.
     int64_t slot = 0;
+    // In the one form a COM name is kept in (CanonicalComName), other names as recorded.
     std::string portName;
     // The port's adapter in the fewest words that tell adapters apart: USB ids, serial
     // number and socket (0403:6001 A12345 @1-1.3), with the interface on an adapter of

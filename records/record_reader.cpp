@@ -7,15 +7,13 @@
 #include <string_view>
 #include <utility>
 
-#include "records/file_identity.h"
-
 namespace {
 
 // Pieces large enough that a read costs little beside the lines it holds.
 constexpr size_t kPieceSize = 1024 * 1024;
 
-std::string CannotRead(const std::string& path, int reason) {
-    return "cannot read '" + path + "': " + std::strerror(reason);
+std::string CannotRead(const std::string& path, const std::string& reason) {
+    return "cannot read '" + path + "': " + reason;
 }
 
 // Hands each line of a file, from 1, to the visitors.
@@ -70,21 +68,19 @@ bool RecordsFiles::Open(const std::vector<std::string>& paths, std::string& erro
     error.clear();
     files_.clear();
     // The first name of each file, by its identity.
-    std::map<std::pair<uint64_t, uint64_t>, std::string> named;
+    std::map<FileIdentity, std::string> named;
     for (const std::string& path : paths) {
-        std::FILE* stream = std::fopen(path.c_str(), "rb");
+        File file{path, FileIdentity(), std::string()};
+        std::string reason;
+        std::FILE* const stream = OpenRegularFile(path, file.identity, reason);
         if (stream == nullptr) {
-            error += (error.empty() ? "" : "\n") + CannotRead(path, errno);
+            error += (error.empty() ? "" : "\n") + CannotRead(path, reason);
             continue;
         }
         std::fclose(stream);
-        File file{path, std::string()};
-        FileIdentity identity;
-        if (IdentifyFile(path, identity)) {
-            const auto first = named.emplace(std::make_pair(identity.volume, identity.index), path);
-            if (!first.second) {
-                file.sameAs = first.first->second;
-            }
+        const auto first = named.emplace(file.identity, path);
+        if (!first.second) {
+            file.sameAs = first.first->second;
         }
         files_.push_back(file);
     }
@@ -98,19 +94,27 @@ bool RecordsFiles::Read(const DateRange& dates, const std::vector<RecordVisitor*
             for (RecordVisitor* visitor : visitors) {
                 visitor->FileNamedAgain(file.path, file.sameAs);
             }
-        } else if (!ReadFile(file.path, dates, visitors, error)) {
+        } else if (!ReadFile(file, dates, visitors, error)) {
             return false;
         }
     }
     return true;
 }
 
-bool RecordsFiles::ReadFile(const std::string& path, const DateRange& dates,
+bool RecordsFiles::ReadFile(const File& file, const DateRange& dates,
                             const std::vector<RecordVisitor*>& visitors, std::string& error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "rb"),
+    const std::string& path = file.path;
+    FileIdentity identity;
+    std::string reason;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(OpenRegularFile(path, identity, reason),
                                                            &std::fclose);
     if (!stream) {
-        error = CannotRead(path, errno);
+        error = CannotRead(path, reason);
+        return false;
+    }
+    // Another file put in its place since it was opened is not read as the one identified.
+    if (identity != file.identity) {
+        error = CannotRead(path, "it was replaced while the report ran");
         return false;
     }
     LineSorter lines(path, dates, visitors);
@@ -153,7 +157,7 @@ bool RecordsFiles::ReadFile(const std::string& path, const DateRange& dates,
         }
     }
     if (std::ferror(stream.get())) {
-        error = CannotRead(path, errno);
+        error = CannotRead(path, std::strerror(errno != 0 ? errno : EIO));
         return false;
     }
     // A last line without its end: a record's line that was being written when the file was

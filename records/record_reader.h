@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/file_identity.h"
 #include "records/record_line.h"
 
 constexpr size_t kLongestRecordLine = 16 * 1024 * 1024;
@@ -44,7 +45,8 @@ struct DateRange {
 class RecordsFiles {
 public:
     // Tries every file once (opened and closed again), and tells the files named again;
-    // false with one line for each that cannot be opened ("cannot read 'FILE': reason").
+    // false with one line for each that cannot be opened or is not a regular file, which
+    // would keep the report waiting ("cannot read 'FILE': reason").
     // Paths are the system's narrow strings.
     bool Open(const std::vector<std::string>& paths, std::string& error);
     // Reads the files in their order, each opened, read to its end and closed before the
@@ -55,10 +57,11 @@ public:
 private:
     struct File {
         std::string path;
+        FileIdentity identity;
         // The file named before that this one is; empty for a file of its own.
         std::string sameAs;
     };
-    bool ReadFile(const std::string& path, const DateRange& dates,
+    bool ReadFile(const File& file, const DateRange& dates,
                   const std::vector<RecordVisitor*>& visitors, std::string& error);
 
     std::vector<File> files_;

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "records/file_identity.h"
-#include "report/output_file.h"
 
 namespace {
 
@@ -47,16 +46,10 @@ bool OutputsApartFromInputs(const std::vector<std::string>& inputs,
                             const std::vector<std::string>& outputs, std::string& error) {
     for (size_t n = 0; n < outputs.size(); ++n) {
         const std::string& output = outputs[n];
-        const std::string working = OutputFile::WorkingName(output);
         for (const std::string& input : inputs) {
             if (SameFile(output, input)) {
                 error =
                     "'" + output + "' is " + InputNamed(output, input) + ": it is not written over";
-                return false;
-            }
-            if (SameFile(working, input)) {
-                error = "'" + output + "' would be written through '" + working + "', " +
-                        InputNamed(working, input) + ": it is not written over";
                 return false;
             }
         }

@@ -1,7 +1,7 @@
-// A report's outputs kept off its inputs: an output (the CSV, the page), or the FILE.tmp it
-// is written through, that is the same file as a records file read, by identity and not by
-// spelling, would destroy the records; two outputs that are one file would lose one of them.
-// Asked before anything is opened for writing.
+// A report's outputs kept off its inputs: an output (the CSV, the page) that is the same file
+// as a records file read, by identity and not by spelling (a link to it too), would destroy
+// the records; two outputs that are one file would lose one of them. Asked before anything is
+// opened for writing; the working file an output is made in is always a new file (OutputFile).
 #pragma once
 
 #include <string>

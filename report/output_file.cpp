@@ -1,22 +1,34 @@
 #include "report/output_file.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 OutputFile::~OutputFile() {
     Discard();
 }
 
-std::string OutputFile::WorkingName(const std::string& target) {
-    return target + ".tmp";
+std::string WorkingCandidate(const std::string& place) {
+    // Names that differ from one call, and from one program, to the next: the clock and where
+    // the program lies in memory seed them. Exclusive creation, not the name, keeps a working
+    // file to one report; a name taken only costs another.
+    static uint32_t state =
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&state));
+    state = state * 1664525u + 1013904223u;
+    char suffix[16];
+    std::snprintf(suffix, sizeof(suffix), ".%08x.tmp", static_cast<unsigned>(state));
+    return place + suffix;
 }
 
 bool OutputFile::Open(const std::string& target, std::string& error) {
     Discard();
     writeError_ = 0;
-    file_ = std::fopen(WorkingName(target).c_str(), "wb");
-    if (file_ == nullptr) {
-        error = "cannot write '" + target + "': " + std::strerror(errno);
+    std::string reason;
+    if (!OutputPlace(target, place_, reason) || !CreateWorking(place_, working_, reason)) {
+        error = "cannot write '" + target + "': " + reason;
         return false;
     }
     target_ = target;
@@ -24,43 +36,46 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
 }
 
 void OutputFile::Write(const std::string& bytes) {
-    if (writeError_ == 0 && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    if (writeError_ == 0 &&
+        std::fwrite(bytes.data(), 1, bytes.size(), working_.file) != bytes.size()) {
         writeError_ = errno != 0 ? errno : EIO;
     }
 }
 
 bool OutputFile::Commit(std::string& error) {
-    if (writeError_ == 0 && std::fflush(file_) != 0) {
+    if (writeError_ == 0 && std::fflush(working_.file) != 0) {
         writeError_ = errno != 0 ? errno : EIO;
     }
     if (writeError_ != 0) {
         return Fail(std::strerror(writeError_), error);
     }
     std::string reason;
-    if (!SyncToDisk(file_, reason)) {
+    if (!SyncToDisk(working_.file, reason)) {
         return Fail(reason, error);
     }
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
+    const int closed = std::fclose(working_.file);
+    working_.file = nullptr;
     if (closed != 0) {
         return Fail(std::strerror(errno != 0 ? errno : EIO), error);
     }
-    if (!MoveOver(WorkingName(target_), target_, reason)) {
+    if (!MoveOver(working_.path, place_, reason)) {
         return Fail(reason, error);
     }
+    working_ = WorkingFile();
     target_.clear();
     return true;
 }
 
 void OutputFile::Discard() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (working_.file != nullptr) {
+        std::fclose(working_.file);
+        working_.file = nullptr;
     }
-    if (!target_.empty()) {
-        std::remove(WorkingName(target_).c_str());
-        target_.clear();
+    if (!working_.path.empty()) {
+        RemoveWorking(working_);
     }
+    working_ = WorkingFile();
+    target_.clear();
 }
 
 bool OutputFile::Fail(const std::string& reason, std::string& error) {

@@ -30,9 +30,11 @@ TimeHistogram HistogramOf(const std::vector<float>& seconds, double low, double 
     // A span of nothing (one time, or all alike) still gets bins a tenth of a second wide.
     histogram.binWidth = RoundWidth(std::max(high - low, 0.1 * kHistogramBins), kHistogramBins);
     histogram.low = std::floor(low / histogram.binWidth + 1e-6) * histogram.binWidth;
-    const double span = std::max(high, low) - histogram.low;
+    // The round start may lie a rounding above the only time (7 s starts at 70 × 0.1 s, a
+    // hair above 7): the span is never less than nothing, and there is always a bin.
+    const double span = std::max(std::max(high, low) - histogram.low, 0.0);
     const int bins =
-        std::min(kHistogramBins, static_cast<int>(std::floor(span / histogram.binWidth)) + 1);
+        std::clamp(static_cast<int>(std::floor(span / histogram.binWidth)) + 1, 1, kHistogramBins);
     histogram.counts.assign(static_cast<size_t>(bins), 0);
     for (float time : seconds) {
         // A time on a bin's edge belongs to the bin it starts, whatever the rounding.

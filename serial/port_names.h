@@ -19,6 +19,13 @@ bool FormatPortName(int number, int family, char* buffer, size_t size);
 // names as given. Linux: the path as given, since device paths tell letter case apart.
 std::string CanonicalPortName(const std::string& name);
 
+// COM followed by digits only, in any letter case.
+bool IsComName(const std::string& name);
+
+// A COM name in any letter case, with or without the device-namespace prefix (\\.\com12), as
+// COM12; other names as given. The same on every platform, for names recorded on Windows.
+std::string CanonicalComName(const std::string& name);
+
 // Whether two names stand for the same port by their spelling: their canonical forms are
 // equal (on Windows without regard to letter case, as Windows names devices).
 bool SamePortName(const std::string& a, const std::string& b);

@@ -7,26 +7,11 @@
 
 namespace {
 
-constexpr char kDeviceNamespace[] = "\\\\.\\";
-constexpr size_t kDeviceNamespaceLength = sizeof(kDeviceNamespace) - 1;
-
 std::string Upper(std::string text) {
     for (char& c : text) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-// COM followed by digits only, in any letter case.
-bool IsComName(const std::string& name) {
-    return name.size() > 3 && Upper(name.substr(0, 3)) == "COM" &&
-           name.find_first_not_of("0123456789", 3) == std::string::npos;
-}
-
-std::string WithoutDeviceNamespace(const std::string& name) {
-    return name.compare(0, kDeviceNamespaceLength, kDeviceNamespace) == 0
-               ? name.substr(kDeviceNamespaceLength)
-               : name;
 }
 
 }  // namespace
@@ -42,8 +27,7 @@ bool FormatPortName(int number, int /*family*/, char* buffer, size_t size) {
 }
 
 std::string CanonicalPortName(const std::string& name) {
-    const std::string bare = WithoutDeviceNamespace(name);
-    return IsComName(bare) ? Upper(bare) : name;
+    return CanonicalComName(name);
 }
 
 bool SamePortName(const std::string& a, const std::string& b) {
@@ -52,5 +36,5 @@ bool SamePortName(const std::string& a, const std::string& b) {
 
 std::string PortOpenName(const std::string& name) {
     const std::string canonical = CanonicalPortName(name);
-    return IsComName(canonical) ? kDeviceNamespace + canonical : name;
+    return IsComName(canonical) ? std::string("\\\\.\\") + canonical : name;
 }

@@ -39,8 +39,12 @@ trap cleanup EXIT
 
 "$build/tools/make_image/make_image" --sizes 2500,30000,12345 "$work/image_repair.bin" >/dev/null
 # The station arms until Ctrl-C, so that it still runs at the last reading; the board one
-# more than is counted comes after it.
-"$build/tools/boardsim/boardsim" --link "$work/board" --boards $((runs + 1)) --replug --swap-time 100 \
+# more than is counted comes after it. A slot that has ended a run sees a new board by its
+# adapter gone and back; it looks once the run's record is on the disk, and a busy disk may
+# hold that for some hundred milliseconds. An adapter back sooner than it looks is a board
+# swapped faster than hands do, and the slot takes its first prompt for the last board's
+# talk: the swap here is quick for hands, not quicker.
+"$build/tools/boardsim/boardsim" --link "$work/board" --boards $((runs + 1)) --replug --swap-time 700 \
     --fault-every 2 --wrong-byte-at 3 --timeout 60 >/dev/null 2>"$work/board.log" &
 board_pid=$!
 within 10 test -L "$work/board" || { echo "boardsim did not start: $(cat "$work/board.log")" >&2; exit 1; }
@@ -73,10 +77,23 @@ started=$(date +%s)
 records() { { wc -l <"$work/records.jsonl"; } 2>/dev/null || echo 0; }
 # A run takes about a second: a station that records none for a minute has stalled.
 recorded_after() { [ "$(records)" -gt "$1" ] || not_running "$station_pid"; }
+# A stalled station shows where each of its threads waits, and the board what it last did:
+# a stall that comes once in many days is found from this print alone.
+show_stall() {
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -batch -p "$station_pid" -ex "thread apply all bt 12" 2>/dev/null |
+            grep -E '^(Thread|#)' | head -n 150 >&2 || true
+    fi
+    echo "the station printed last:" >&2
+    tail -n 15 "$work/out.txt" >&2 || true
+    echo "the board printed last:" >&2
+    tail -n 15 "$work/board.log" >&2 || true
+}
 for mark in $(seq "$every" "$every" "$runs"); do
     while [ "$(records)" -lt "$mark" ] && ! not_running "$station_pid"; do
         if ! within 60 recorded_after "$(records)"; then
             fail "no run recorded for 60 s after run $(records)"
+            show_stall
             kill -9 "$station_pid" 2>/dev/null || true
         fi
     done

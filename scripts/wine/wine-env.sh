@@ -149,10 +149,10 @@ wine_env_setup() {
     esac
     export WINEPREFIX=${REPAIRVELD_WINEPREFIX:-$(cd "$build_dir" && pwd)/wineprefix}
     export WINEDEBUG=${REPAIRVELD_WINEDEBUG:--all}
-    # No Mono or Gecko installer prompts; the programs need neither. Under emulation a
-    # crash would start a debugger that cannot attach and keeps the output open.
-    export WINEDLLOVERRIDES="mscoree,mshtml="
-    [ "$WINE_ENV_SLOWNESS" -gt 1 ] && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
+    # No Mono or Gecko installer prompts; the programs need neither. A crash would start a
+    # debugger that waits for no one (in the i386 root, under emulation) and keeps the output
+    # open: the test would sit out its time limit instead of failing at once.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
     # The program's texts are Windows-1251: Wine takes its ANSI code page from the locale
     # (the Unix locale itself need not be installed).
     WINE_LOCALE=${REPAIRVELD_WINE_LOCALE:-ru_RU.UTF-8}

@@ -5,7 +5,8 @@
 # JSON, checked against figures Python computes from the records itself; the CSV read back
 # by Python's csv module with each separator; texts that would be controls or formulas;
 # outputs that would be written over the records, a file named twice, a table replaced only
-# when whole, more files than may be open at once; the files and options that cannot be used.
+# when whole, a working file of its own, links, FIFOs and devices, more files than may be open
+# at once; the files and options that cannot be used; a report that cannot reach its reader.
 # Usage: report_e2e.sh REPAIRVELD
 set -uo pipefail
 
@@ -204,24 +205,36 @@ bad = [c for c in text if (c < " " and c != "\n") or "\x7f" <= c <= "\x9f"]
 sys.exit(bad or "bench" not in text or "Timeout" not in text or "c1-??.jsonl:2" not in text)
 ' "$work/out.txt"
 
+report "$(printf 'c1-\xff\x9b.jsonl')" --json
+check "C1 in JSON: escaped, the same text read back" python3 -c '
+import json, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+sys.exit(any("\x80" <= c <= "\x9f" for c in text) or
+         "\\u009b2Jbench\\u0085" not in text or json.loads(text) is None)
+' "$work/out.txt"
+
+# A file's name with controls or a bidirectional override is named in a message without them.
+report "$(printf 'gone-\x1b]0;owned\x07-\xe2\x80\xaeabc.jsonl')"
+check "controls in a message: exit status 2, named without them" bash -c "[ $status -eq 2 ] &&
+    grep -qx \"repairveld: cannot read 'gone- ]0;owned - abc.jsonl': No such file or directory\" \
+    '$work/err.txt'"
+
 # An output that is a records file read, in any spelling, is refused before anything is
 # written: exit status 2, the reason, the records as they were.
 ln bench-a.jsonl hard-link.jsonl
 ln -s bench-a.jsonl soft-link.jsonl
-cp bench-b.jsonl fresh.csv.tmp
 for case in "bench-a.jsonl:bench-a.jsonl" "bench-a.jsonl:./bench-a.jsonl" \
     "bench-a.jsonl:hard-link.jsonl" "bench-a.jsonl:soft-link.jsonl" \
-    "soft-link.jsonl:bench-a.jsonl" "fresh.csv.tmp:fresh.csv"; do
+    "soft-link.jsonl:bench-a.jsonl"; do
     input=${case%%:*} output=${case#*:}
     report bench-b.jsonl "$input" --csv "$output"
     check "output $output over input $input: exit status 2" [ "$status" -eq 2 ]
     check "output $output over input $input: said so" \
         grep -q "^repairveld: '$output' .*it is not written over$" "$work/err.txt"
     check "output $output over input $input: the records as they were" \
-        bash -c "cmp -s '$fixture/bench-a.jsonl' bench-a.jsonl && cmp -s '$fixture/bench-b.jsonl' fresh.csv.tmp"
+        cmp -s "$fixture/bench-a.jsonl" bench-a.jsonl
     check "output $output over input $input: no summary" [ ! -s "$work/out.txt" ]
 done
-check "refused outputs: no table made" [ ! -e fresh.csv ]
 report bench-a.jsonl --html ./bench-a.jsonl
 check "page over an input: exit status 2, said so, the records as they were" bash -c \
     "[ $status -eq 2 ] && grep -q 'is the records file read as .bench-a.jsonl.' '$work/err.txt' &&
@@ -229,27 +242,54 @@ check "page over an input: exit status 2, said so, the records as they were" bas
 report bench-a.jsonl --csv both.out --html ./both.out
 check "one file for two outputs: exit status 2, nothing written" bash -c \
     "[ $status -eq 2 ] && grep -q 'named for two outputs' '$work/err.txt' && [ ! -e both.out ]"
+# The table is made in a working file of its own, never through what lies beside its name: a
+# FILE.tmp that is a link to the records leaves them as they were.
+ln -s bench-b.jsonl fresh.csv.tmp
+report bench-a.jsonl --csv fresh.csv
+check "a link beside the table: exit status 0, the table made, the records as they were" \
+    bash -c "[ $status -eq 0 ] && [ -s fresh.csv ] && cmp -s '$fixture/bench-b.jsonl' bench-b.jsonl"
 rm fresh.csv.tmp
 
-# A table is made whole under FILE.tmp and only then takes its name: a report that fails, or
-# is killed, while it reads leaves an earlier table as it was.
+# A table is made whole in its working file and only then takes its name: a report that
+# fails, or is killed, while it reads leaves an earlier table as it was.
 report bench-a.jsonl --csv kept.csv
 cp kept.csv kept-before.csv
 mkdir folder.jsonl
 report bench-a.jsonl folder.jsonl --csv kept.csv
 check "failed report: exit status 2" [ "$status" -eq 2 ]
 check "failed report: the earlier table as it was, nothing beside it" \
-    bash -c "cmp -s kept.csv kept-before.csv && [ ! -e kept.csv.tmp ]"
-# A pipe that never ends keeps the report reading (held open both ways, so that no open waits).
-mkfifo slow.jsonl
-exec 3<>slow.jsonl
+    bash -c "cmp -s kept.csv kept-before.csv && ! compgen -G 'kept.csv.*.tmp'"
+# Tens of gigabytes with no line end (a sparse file: no room taken) keep the report reading.
+truncate -s 64G slow.jsonl
 "$repairveld" --report slow.jsonl --csv kept.csv >/dev/null 2>&1 &
 reporter=$!
-check "killed report: the table made under its working name" within 10 test -e kept.csv.tmp
+check "killed report: the table made in its working file" within 10 compgen -G 'kept.csv.*.tmp'
 kill -9 "$reporter"
 wait "$reporter" 2>/dev/null
-exec 3>&-
 check "killed report: the earlier table as it was" cmp -s kept.csv kept-before.csv
+rm -f slow.jsonl kept.csv.*.tmp
+
+# What is not a regular file is refused at once, by name: a FIFO no one writes to would keep
+# the report waiting for ever; a table written over a device would be lost.
+mkfifo never.jsonl
+status=0
+timeout 20 "$repairveld" --report never.jsonl >"$work/out.txt" 2>"$work/err.txt" || status=$?
+check "FIFO named as records: exit status 2 at once" [ "$status" -eq 2 ]
+check "FIFO named as records: said so" \
+    grep -qx "repairveld: cannot read 'never.jsonl': is not a regular file" "$work/err.txt"
+report bench-a.jsonl --csv /dev/null
+check "a device named for the table: exit status 1, said so" bash -c "[ $status -eq 1 ] &&
+    grep -qx \"repairveld: cannot write '/dev/null': is not a regular file\" '$work/err.txt'"
+check "a device named for the table: still a device" [ -c /dev/null ]
+report bench-a.jsonl --csv /dev/stdout
+check "the table over the printed report: exit status 2, said so" bash -c "[ $status -eq 2 ] &&
+    grep -q \"^repairveld: '/dev/stdout' is where the report is printed\" '$work/err.txt'"
+
+# The report that cannot reach its reader (a full disk) says so and fails.
+status=0
+"$repairveld" --report bench-a.jsonl >/dev/full 2>"$work/err.txt" || status=$?
+check "full disk under the report: exit status 1, said so" bash -c \
+    "[ $status -eq 1 ] && grep -q '^repairveld: cannot write the report: No space left' '$work/err.txt'"
 
 # A text cell never reaches a spreadsheet as a formula; numbers stay numbers. A duration no
 # run has is a damaged line, of which no figure is made.
@@ -316,6 +356,7 @@ check "unwritable CSV: exit status 1" [ "$status" -eq 1 ]
 check "unwritable CSV: named" grep -q "^repairveld: cannot write 'no-such-folder/runs.csv'" \
     "$work/err.txt"
 for arguments in "--since 2026-02-30" "--until yesterday" "--csv-separator ab" \
+    "--csv-separator ." "--csv runs.csv --csv-separator ." \
     "--since 2026-12-16 --until 2026-12-14" "--port /dev/ttyUSB0" "--html=" "--csv="; do
     # shellcheck disable=SC2086
     report bench-a.jsonl $arguments

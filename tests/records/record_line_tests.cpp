@@ -92,6 +92,30 @@ TEST(RecordLine, TheInterfaceTellsThePortsOfOneAdapterApart) {
     }
 }
 
+// Benches on Windows spell one port in several ways; read back it is one port, on any system.
+TEST(RecordLine, APortIsKeptInItsOneForm) {
+    const struct {
+        const char* recorded;
+        const char* kept;
+    } cases[] = {
+        {"COM3", "COM3"},
+        {"com3", "COM3"},
+        {"\\\\.\\COM3", "COM3"},
+        {"\\\\.\\com12", "COM12"},
+        {"/dev/ttyUSB2", "/dev/ttyUSB2"},
+        {"COMX", "COMX"},
+        {"com", "com"},
+    };
+    for (const auto& c : cases) {
+        Json record = StationRecord();
+        record["port"]["name"] = c.recorded;
+        RunFacts run;
+        std::string damage;
+        ASSERT_TRUE(Read(JsonText(record), run, damage)) << damage;
+        EXPECT_EQ(run.portName, c.kept) << c.recorded;
+    }
+}
+
 // Durations as JSON may write them read as the nearest double does, to a few units in the
 // last place; a number no run can last is damage.
 TEST(RecordLine, DurationsAsJsonWritesThem) {
@@ -185,7 +209,18 @@ TEST(RecordLine, EachDamageIsNamed) {
         {with("format", "1"), "not a record"},
         {with("outcome", "exploded"), "not a record"},
         {with("start", "yesterday"), "not a record"},
-        {with("prompts_seen", 12), "not a record"},
+        {with("prompts_seen", 12), "prompts_seen out of range"},
+        {with("prompts_seen", -1), "prompts_seen out of range"},
+        {with("prompts_seen", 3.5), "prompts_seen out of range"},
+        {with("prompts_seen", 1e30), "prompts_seen out of range"},
+        {with("prompts_seen", "5"), "not a record"},
+        {with("slot", -2), "slot out of range"},
+        {with("slot", 17), "slot out of range"},
+        {with("slot", 9223372036854775808u), "slot out of range"},
+        {with("bytes_sent", -1), "bytes_sent out of range"},
+        {with("bytes_sent", 1e20), "bytes_sent out of range"},
+        {with("bytes_sent", 0.5), "bytes_sent out of range"},
+        {with("end", "\u001b]0;title\u0007"), "not a record"},
         {with("stage", "sideways"), "not a record"},
         {with("log", Json::array({1, 2})), "not a record"},
         {with("format", 2), "format 2 unknown"},

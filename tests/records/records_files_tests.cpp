@@ -54,4 +54,20 @@ TEST_F(RecordsReadTest, EveryFileThatCannotBeOpenedIsNamed) {
     EXPECT_EQ(error.find("a.jsonl"), std::string::npos) << error;
 }
 
+// A file put in the place of one named, after it was identified, is not read as that one.
+TEST_F(RecordsReadTest, AFileReplacedAfterItWasIdentifiedIsNotRead) {
+    const std::string path =
+        Write("records.jsonl", JsonText(Record("2026-12-16T06:50:20.920Z", "failed")) + "\n");
+    RecordsFiles files;
+    std::string error;
+    ASSERT_TRUE(files.Open({path}, error)) << error;
+    const std::string other =
+        Write("other.jsonl", JsonText(Record("2026-12-17T06:50:20.920Z", "failed")) + "\n");
+    fs::rename(other, path);
+    Collector collector;
+    EXPECT_FALSE(files.Read(DateRange(), {&collector}, error));
+    EXPECT_EQ(error, "cannot read '" + path + "': it was replaced while the report ran");
+    EXPECT_EQ(collector.seen, "");
+}
+
 }  // namespace

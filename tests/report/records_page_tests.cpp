@@ -253,7 +253,9 @@ TEST_F(RecordsPageTest, ThePageIsWrittenWholeAndNeverOverTheRecords) {
     std::string error;
     ASSERT_TRUE(WriteRecordsPage({records}, page, error)) << error;
     EXPECT_EQ(Content(page).rfind("<!DOCTYPE html>\n<html lang=\"ru\">", 0), 0u);
-    EXPECT_FALSE(fs::exists(page + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
     const std::string before = Content(records);
     EXPECT_FALSE(WriteRecordsPage({records}, records, error));
     EXPECT_NE(error.find("it is not written over"), std::string::npos) << error;

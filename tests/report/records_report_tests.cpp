@@ -85,7 +85,9 @@ TEST_F(RecordsReadTest, TheCsvTableOfARecordsFile) {
     std::string error;
     ASSERT_TRUE(WriteRecordsCsv({records}, csv.string(), ';', ',', error)) << error;
     EXPECT_EQ(Content(csv), header + row);
-    EXPECT_FALSE(fs::exists(folder_ / "runs.csv.tmp"));
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
 
     ASSERT_TRUE(WriteRecordsCsv({records}, csv.string(), ',', '.', error)) << error;
     EXPECT_NE(Content(csv).find("2026-12-16 06:50:25,4.212,bench-1,2,COM3,"), std::string::npos)
@@ -122,8 +124,8 @@ TEST_F(RecordsReadTest, NoTextCellIsAFormula) {
         {"host", "bench=1", "bench=1"},
         {"failure", "=1+1", "'=1+1"},
         {"tool_version", "-1", "'-1"},
-        {"end", "=now()", "'=now()"},
-        {"bytes_sent", -5, "-5"},
+        {"host", "-5", "'-5"},
+        {"bytes_sent", 5, "5"},
     };
     for (const auto& c : cases) {
         Json record = Record("2026-12-16T06:50:20.920Z", "failed");
@@ -183,7 +185,7 @@ TEST_F(RecordsReadTest, ADurationNoRunHasIsDamage) {
 }
 
 // The records file itself, in any spelling, is never the table: refused before anything is
-// written, the records as they were. Nor is the name the table is written through first.
+// written, the records as they were.
 TEST_F(RecordsReadTest, TheTableIsNeverWrittenOverTheRecords) {
     const std::string content = JsonText(Record("2026-12-16T06:50:20.920Z", "failed")) + "\n";
     const std::string records = Write("records.jsonl", content);
@@ -197,8 +199,6 @@ TEST_F(RecordsReadTest, TheTableIsNeverWrittenOverTheRecords) {
         {"the same name", records, records},
         {"another spelling", records, (folder_ / "sub" / ".." / "records.jsonl").string()},
         {"a hard link", records, (folder_ / "hard-link.jsonl").string()},
-        {"the name written through", Write("runs.csv.tmp", content),
-         (folder_ / "runs.csv").string()},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -217,12 +217,15 @@ TEST_F(RecordsReadTest, AFailedTableLeavesTheEarlierOneAsItWas) {
     std::string error;
     ASSERT_TRUE(WriteRecordsCsv({records}, csv.string(), ';', ',', error)) << error;
     const std::string earlier = Content(csv);
-    // A folder named as a records file opens, where the system lets it, and fails to read.
+    // A folder named as a records file is refused.
     const fs::path folder = folder_ / "a-folder.jsonl";
     fs::create_directories(folder);
     EXPECT_FALSE(WriteRecordsCsv({records, folder.string()}, csv.string(), ';', ',', error));
+    EXPECT_EQ(error, "cannot read '" + folder.string() + "': is a folder");
     EXPECT_EQ(Content(csv), earlier);
-    EXPECT_FALSE(fs::exists(folder_ / "runs.csv.tmp"));
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    }
 }
 
 // A file named again, in any spelling, is read once and told as named again.
