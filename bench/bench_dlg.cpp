@@ -19,6 +19,7 @@
 #include "report/records_csv.h"
 #include "records/user_records_file.h"
 #include "repairveld_version.h"
+#include "watch/bench_history.h"
 #include "winframe/wide_text.h"
 #include "winframe/winapp.h"
 
@@ -29,6 +30,8 @@ constexpr char kProgramName[] = "RepairVELDBench";
 constexpr UINT kSlotsChanged = WM_APP + 1;
 // The starter's thread posts this once the station has started, or its plan failed.
 constexpr UINT kStationStarted = WM_APP + 2;
+// A report's thread posts this once its file is written, or could not be.
+constexpr UINT kReportDone = WM_APP + 3;
 constexpr UINT_PTR kRefreshTimer = 1;
 // Ten times a second while a bar or a clock of a run moves; twice a second otherwise, for
 // the time since the start: every other change comes with the station's notice.
@@ -49,6 +52,8 @@ constexpr int kRowsY = 42;
 constexpr int kButtonHeight = 14;
 
 const COLORREF kAskingColour = RGB(255, 221, 87);
+// Amber, darker than the prompt's yellow; the row's words say why in any case.
+const COLORREF kDoubtfulColour = RGB(255, 176, 56);
 const COLORREF kPassedColour = RGB(198, 239, 206);
 const COLORREF kFailedColour = RGB(255, 199, 206);
 const COLORREF kPassedText = RGB(0, 97, 0);
@@ -137,6 +142,7 @@ BOOL CBenchDlg::OnInitDialog() {
     boldFont_ = CreateFontIndirectW(&font);
     SendDlgItemMessageW(m_hWnd, IDC_TOTALS, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
     askingBrush_ = CreateSolidBrush(kAskingColour);
+    doubtfulBrush_ = CreateSolidBrush(kDoubtfulColour);
     passedBrush_ = CreateSolidBrush(kPassedColour);
     failedBrush_ = CreateSolidBrush(kFailedColour);
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -160,13 +166,18 @@ BOOL CBenchDlg::OnInitDialog() {
     return TRUE;
 }
 
+// The watch of the slots takes the bench's earlier records, which may be large: they are read
+// on the starter's thread, and the watch stands before the window's front end from the
+// station's first run on. A history that cannot be read leaves the watch to the session's
+// runs; the records file's trouble shows when a record is written.
 void CBenchDlg::StartStation() {
     if (tally_.BoardsLeft(options_.request.boards) < 0) {
         return;  // the boards of /boards have all run
     }
     const HWND window = m_hWnd;
+    const std::string records = RecordsFile();
     front_ = std::make_unique<BenchFront>(
-        RecordsFile(), [window] { ::PostMessageW(window, kSlotsChanged, 0, 0); });
+        records, [window] { ::PostMessageW(window, kSlotsChanged, 0, 0); });
     StationRunSetup setup;
     setup.exeFolder = folder_;
     setup.imagePath = ImagePath();
@@ -174,16 +185,22 @@ void CBenchDlg::StartStation() {
     setup.program = kProgramName;
     setup.toolVersion = REPAIRVELD_VERSION_TEXT;
     setup.hostName = HostName();
-    runs_ = std::make_unique<StationRuns>(setup, *front_);
-    StationRuns& runs = *runs_;
     BenchFront& front = *front_;
+    const bool hold = Hold();
     starter_ = std::make_unique<StationStarter>(
         Request(),
-        [&runs](StationSlot& slot, PortHandle port, const std::string& name) {
-            return runs.Run(slot, port, name);
+        [this](StationSlot& slot, PortHandle port, const std::string& name) {
+            return runs_->Run(slot, port, name);
         },
-        [&front](int slot, SlotEvent event) { front.SlotChanged(slot, event); },
-        [window] { ::PostMessageW(window, kStationStarted, 0, 0); });
+        [this](int slot, SlotEvent event) { watched_->SlotChanged(slot, event); },
+        [window] { ::PostMessageW(window, kStationStarted, 0, 0); },
+        [this, &front, records, hold, setup] {
+            std::string error;
+            watched_ = std::make_unique<WatchedFront>(
+                front, ReadBenchHistory(records, setup.hostName, error), hold);
+            runs_ = std::make_unique<StationRuns>(setup, *watched_);
+        },
+        [this](Station& station) { watched_->Watch(station); });
     notStarted_ = L"Стенд запускается…";
 }
 
@@ -196,6 +213,7 @@ void CBenchDlg::StationStarted() {
     starter_.reset();
     if (!station_) {
         runs_.reset();
+        watched_.reset();
         front_.reset();
         notStarted_ = L"Стенд не запущен: " + WideFromUtf8(error);
         ShowNotice();
@@ -227,12 +245,13 @@ void CBenchDlg::EndStation() {
     }
     station_.reset();  // stops arming and waits for the slots
     runs_.reset();
+    watched_.reset();
     front_.reset();
     rows_.clear();
     statuses_.clear();
 }
 
-// A row is eight windows: sixteen at once take a slow PC (or an emulated one) past the time
+// A row is nine windows: sixteen at once take a slow PC (or an emulated one) past the time
 // in which the window must answer. The rest come at the next refreshes, a tenth of a second
 // apart.
 void CBenchDlg::AddRows(size_t count) {
@@ -271,8 +290,9 @@ void CBenchDlg::Layout() {
     const int rows = rows_.empty() ? 1 : static_cast<int>(rows_.size());
     const int recordsY = kRowsY + kRowHeight * rows + 6;
     Place(IDC_RECORDS_LABEL, kMargin, recordsY + 2, 64, 8);
-    Place(IDC_RECORDS_PATH, 73, recordsY, 360, 12);
-    Place(IDC_OPEN_FOLDER, 437, recordsY - 1, 64, kButtonHeight);
+    Place(IDC_RECORDS_PATH, 73, recordsY, 306, 12);
+    Place(IDC_OPEN_FOLDER, 383, recordsY - 1, 64, kButtonHeight);
+    Place(IDC_REPORT_PAGE, 451, recordsY - 1, 50, kButtonHeight);
     Place(IDC_SAVE_REPORT, 505, recordsY - 1, 78, kButtonHeight);
     const int buttonsY = recordsY + 20;
     Place(IDC_SETTINGS, kMargin, buttonsY, 64, kButtonHeight);
@@ -358,13 +378,17 @@ void CBenchDlg::ShowRows() {
     }
     const SteadyTime now = std::chrono::steady_clock::now();
     bool newlyAsking = false;
+    bool newlyDoubtful = false;
     for (size_t i = 0; i < rows_.size(); ++i) {
         const RowView view = MakeRowView(statuses_[i], now);
         newlyAsking = newlyAsking || (view.asking && !rows_[i]->Asking());
+        newlyDoubtful = newlyDoubtful || (view.doubtful && !rows_[i]->Doubtful());
         rows_[i]->Show(view, now);
     }
     if (newlyAsking) {
         MessageBeep(MB_ICONEXCLAMATION);
+    } else if (newlyDoubtful) {
+        MessageBeep(MB_ICONHAND);
     }
 }
 
@@ -406,10 +430,19 @@ void CBenchDlg::ShowNotice() {
         text = L"Запись ремонта не сохранена: " + WideFromAnsi(recordError_);
     } else if (settingsPending_) {
         text = L"Новая настройка вступит в силу, когда закончатся начатые платы.";
+    } else if (station_ && !watched_->BenchNotice().empty()) {
+        text = WideFromUtf8(watched_->BenchNotice());
+    } else if (report_) {
+        text = L"Готовится отчёт…";
     } else if (station_ && !station_->Notice().empty()) {
         text = L"Адаптеров больше, чем слотов: лишние не используются.";
     }
     if (text != shownNotice_) {
+        // Said once as the whole bench turns to fail alike, with one sound.
+        if (station_ && !watched_->BenchNotice().empty() &&
+            text == WideFromUtf8(watched_->BenchNotice())) {
+            MessageBeep(MB_ICONHAND);
+        }
         SetDlgItemTextW(m_hWnd, IDC_NOTICE, text.c_str());
         shownNotice_ = text;
     }
@@ -515,7 +548,8 @@ void CBenchDlg::OnCancel() {
 bool CBenchDlg::AnswerByKey(WPARAM key) {
     const bool controlOrAlt =
         (GetKeyState(VK_CONTROL) & 0x8000) != 0 || (GetKeyState(VK_MENU) & 0x8000) != 0;
-    const KeyChoice choice = ChooseKeyUse(static_cast<unsigned>(key), controlOrAlt,
+    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    const KeyChoice choice = ChooseKeyUse(static_cast<unsigned>(key), controlOrAlt, shift,
                                           static_cast<int>(rows_.size()), AnyRowAsking());
     switch (choice.use) {
         case KeyUse::PassOn:
@@ -533,6 +567,9 @@ bool CBenchDlg::AnswerByKey(WPARAM key) {
                 station_->PressKey('\n');
                 Refresh();
             }
+            return true;
+        case KeyUse::CheckedSlot:
+            Checked(choice.slot);
             return true;
     }
     return false;
@@ -562,6 +599,10 @@ bool CBenchDlg::OnCommand(int id, int code) {
             Refresh();
             return true;
         }
+        if (part == RowPart::Checked && code == BN_CLICKED) {
+            Checked(slot);
+            return true;
+        }
         if ((part == RowPart::Log && code == BN_CLICKED) || code == STN_DBLCLK) {
             OpenLog(slot);
             return true;
@@ -586,6 +627,9 @@ bool CBenchDlg::OnCommand(int id, int code) {
             Refresh();
             return true;
         }
+        case IDC_REPORT_PAGE:
+            OpenReportPage();
+            return true;
         default:
             return false;
     }
@@ -609,6 +653,9 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             StationStarted();
             Refresh();
             return true;
+        case kReportDone:
+            ReportDone();
+            return true;
         case WM_DEVICECHANGE:
             if ((wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) && station_) {
                 station_->PortsChanged();
@@ -629,9 +676,11 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
         case WM_DESTROY:
             KillTimer(m_hWnd, kRefreshTimer);
             EndStation();
+            report_.reset();
             placement_.reset();
             DeleteObject(boldFont_);
             DeleteObject(askingBrush_);
+            DeleteObject(doubtfulBrush_);
             DeleteObject(passedBrush_);
             DeleteObject(failedBrush_);
             break;
@@ -661,6 +710,10 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
             SetTextColor(dc, RGB(0, 0, 0));
             SetBkColor(dc, kAskingColour);
             return reinterpret_cast<INT_PTR>(askingBrush_);
+        case RowTone::Doubtful:
+            SetTextColor(dc, RGB(0, 0, 0));
+            SetBkColor(dc, kDoubtfulColour);
+            return reinterpret_cast<INT_PTR>(doubtfulBrush_);
         case RowTone::Passed:
             SetTextColor(dc, kPassedText);
             SetBkColor(dc, kPassedColour);
@@ -678,6 +731,21 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
             break;
     }
     return 0;
+}
+
+// «Проверено»: the slot's cable and adapter were checked; a row not in doubt has nothing to
+// clear.
+void CBenchDlg::Checked(int slot) {
+    if (!station_ || slot < 1 || slot > static_cast<int>(rows_.size()) ||
+        !rows_[static_cast<size_t>(slot - 1)]->Doubtful()) {
+        return;
+    }
+    watched_->Acknowledge(slot);
+    Refresh();
+}
+
+bool CBenchDlg::Hold() const {
+    return options_.hold || settings_.hold;
 }
 
 void CBenchDlg::OpenLog(int slot) {
@@ -705,6 +773,7 @@ void CBenchDlg::OpenSettings() {
     BenchSettings shown = settings_;
     shown.recordsFile = RecordsFile();
     shown.imagePath = ImagePath();
+    shown.hold = Hold();
     if (!shown.known && options_.slotsGiven) {
         shown.ports = options_.request.ports;
         shown.allAdapters = options_.request.allAdapters;
@@ -724,6 +793,7 @@ void CBenchDlg::OpenSettings() {
         options_.slotsGiven = false;
         options_.recordsFile.clear();
         options_.imagePath.clear();
+        options_.hold = false;
         if (station_ || starter_) {
             settingsPending_ = true;
             if (station_) {
@@ -748,36 +818,108 @@ void CBenchDlg::OpenRecordsFolder() {
     ShellExecuteW(m_hWnd, nullptr, folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// The records file as a table for a spreadsheet, one row per run, separated by the user's list
+// The records file as a table for a spreadsheet or as the report's page, as the filter chosen
+// or the extension typed says. The table is one row per run, separated by the user's list
 // separator and with the user's decimal mark, each as the system gives it, so that the
 // spreadsheet on this machine splits and reads it as it is. The records file itself is never
-// written over (WriteRecordsCsv refuses it).
+// written over (the report refuses it). The name comes without an extension: the dialog adds
+// the chosen filter's.
 void CBenchDlg::SaveReport() {
-    wchar_t path[MAX_PATH] = L"repairs.csv";
+    if (report_) {
+        return;
+    }
+    wchar_t path[MAX_PATH] = L"repairs";
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = m_hWnd;
     dialog.lpstrFile = path;
     dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrFilter = L"Таблица CSV (*.csv)\0*.csv\0Все файлы\0*.*\0";
+    dialog.lpstrFilter =
+        L"Таблица CSV (*.csv)\0*.csv\0Страница отчёта (*.html)\0*.html\0Все файлы\0*.*\0";
+    dialog.nFilterIndex = kCsvFilter;
     dialog.lpstrDefExt = L"csv";
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&dialog)) {
         return;
     }
-    const char separator = LocaleSign(LOCALE_SLIST, kDefaultCsvSeparator);
-    const char decimalMark = LocaleSign(LOCALE_SDECIMAL, DecimalMarkFor(separator));
-    std::string error;
+    ReportRequest request;
+    request.output = AnsiFromWide(path);
     // The refusal in the bench's own words; the reasons of the system come in its language.
-    if (!OutputsApartFromInputs({RecordsFile()}, {AnsiFromWide(path)}, error)) {
+    std::string error;
+    if (!OutputsApartFromInputs({RecordsFile()}, {request.output}, error)) {
         AfxMessageBox((L"Отчёт не сохранён: «" + std::wstring(path) +
-                       L"» — файл записей ремонтов стенда, поверх него таблица не пишется.")
+                       L"» — файл записей ремонтов стенда, поверх него отчёт не пишется.")
                           .c_str(),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (!WriteRecordsCsv({RecordsFile()}, AnsiFromWide(path), separator, decimalMark, error)) {
-        AfxMessageBox((L"Отчёт не сохранён: " + WideFromAnsi(error)).c_str(),
+    request.form = ChosenReportForm(request.output, static_cast<int>(dialog.nFilterIndex));
+    request.separator = LocaleSign(LOCALE_SLIST, kDefaultCsvSeparator);
+    request.decimalMark = LocaleSign(LOCALE_SDECIMAL, DecimalMarkFor(request.separator));
+    StartReport(std::move(request));
+}
+
+// The page of the bench's records, in the user's temporary folder under a name of its own
+// for this records file (ReportPagePath), opened in the default browser once written. Not
+// beside the records: their folder may be shared by several benches or not writable, and the
+// page is a view made again at each press; a copy to keep is saved with «Сохранить отчёт…».
+void CBenchDlg::OpenReportPage() {
+    if (report_) {
+        return;
+    }
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH) {
+        ModalScope modal(*this);
+        AfxMessageBox(L"Отчёт не открыт: нет папки для временных файлов.",
                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ReportRequest request;
+    request.form = ReportForm::Page;
+    request.output = ReportPagePath(AnsiFromWide(temp), RecordsFile());
+    request.open = true;
+    StartReport(std::move(request));
+}
+
+void CBenchDlg::StartReport(ReportRequest request) {
+    request.recordFiles = {RecordsFile()};
+    const HWND window = m_hWnd;
+    report_ = std::make_unique<ReportJob>(std::move(request),
+                                          [window] { ::PostMessageW(window, kReportDone, 0, 0); });
+    ::EnableWindow(GetDlgItem(IDC_REPORT_PAGE), FALSE);
+    ::EnableWindow(GetDlgItem(IDC_SAVE_REPORT), FALSE);
+    ShowNotice();
+}
+
+// Errors in the operator's words; the page opens in the program the user chose for pages.
+void CBenchDlg::ReportDone() {
+    if (!report_) {
+        return;
+    }
+    std::string error;
+    const bool written = report_->Written(error);
+    const ReportRequest request = report_->Request();
+    report_.reset();
+    ::EnableWindow(GetDlgItem(IDC_REPORT_PAGE), TRUE);
+    ::EnableWindow(GetDlgItem(IDC_SAVE_REPORT), TRUE);
+    ShowNotice();
+    std::wstring trouble;
+    if (!written) {
+        trouble = L"Отчёт не сохранён: " + WideFromAnsi(error);
+    } else if (request.open) {
+        const std::wstring page = WideFromAnsi(request.output);
+        const HINSTANCE opened =
+            ShellExecuteW(m_hWnd, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (reinterpret_cast<INT_PTR>(opened) <= 32) {
+            trouble = L"Страница отчёта записана, но не открылась: " + page;
+        }
+    }
+    if (!trouble.empty()) {
+        {
+            ModalScope modal(*this);
+            AfxMessageBox(trouble.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        }
+        Refresh();
     }
 }

@@ -17,11 +17,13 @@
 #include "bench/bench_tally.h"
 #include "bench/dialog_placement.h"
 #include "bench/last_outcomes.h"
+#include "bench/report_job.h"
 #include "bench/slot_row.h"
 #include "bench/station_starter.h"
 #include "station/periodic_ticker.h"
 #include "station/station.h"
 #include "station/station_run.h"
+#include "watch/watched_front.h"
 #include "winframe/dialog.h"
 
 class CBenchDlg : public CDialogEx {
@@ -79,20 +81,30 @@ private:
     bool AnswerByKey(WPARAM key);
     bool AnyRowAsking() const;
     int RunsInProgress() const;
+    void Checked(int slot);
+    // Whether a slot in doubt takes no boards until checked: /hold or the setting.
+    bool Hold() const;
     void OpenLog(int slot);
     void OpenSettings();
     void OpenRecordsFolder();
     void SaveReport();
+    void OpenReportPage();
+    // Writes the report on a thread of its own; the window hears when it is written.
+    void StartReport(ReportRequest request);
+    void ReportDone();
 
     BenchOptions options_;
     BenchSettings settings_;
     const std::string folder_;
 
     std::unique_ptr<BenchFront> front_;
+    // Stands before front_ for the station; made with the runs on the starter's thread.
+    std::unique_ptr<WatchedFront> watched_;
     std::unique_ptr<StationRuns> runs_;
     std::unique_ptr<StationStarter> starter_;  // while a station is being started
     std::unique_ptr<Station> station_;
     std::unique_ptr<PeriodicTicker> ticker_;
+    std::unique_ptr<ReportJob> report_;  // while a report is being written
     std::vector<std::unique_ptr<SlotRow>> rows_;
     std::vector<SlotStatus> statuses_;  // as last read
     BenchTally tally_;
@@ -112,6 +124,7 @@ private:
     HICON icon_ = nullptr;
     HFONT boldFont_ = nullptr;
     HBRUSH askingBrush_ = nullptr;
+    HBRUSH doubtfulBrush_ = nullptr;
     HBRUSH passedBrush_ = nullptr;
     HBRUSH failedBrush_ = nullptr;
 };

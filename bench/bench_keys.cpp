@@ -25,7 +25,8 @@ char SlotKeyOf(unsigned virtualKey) {
 
 }  // namespace
 
-KeyChoice ChooseKeyUse(unsigned virtualKey, bool controlOrAlt, int rows, bool anyRowAsking) {
+KeyChoice ChooseKeyUse(unsigned virtualKey, bool controlOrAlt, bool shift, int rows,
+                       bool anyRowAsking) {
     if (controlOrAlt) {
         return KeyChoice{};
     }
@@ -37,5 +38,8 @@ KeyChoice ChooseKeyUse(unsigned virtualKey, bool controlOrAlt, int rows, bool an
         return KeyChoice{};
     }
     const int slot = SlotOfKey(key);
-    return slot <= rows ? KeyChoice{KeyUse::AnswerSlot, slot} : KeyChoice{KeyUse::Swallow, 0};
+    if (slot > rows) {
+        return KeyChoice{KeyUse::Swallow, 0};
+    }
+    return KeyChoice{shift ? KeyUse::CheckedSlot : KeyUse::AnswerSlot, slot};
 }

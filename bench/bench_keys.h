@@ -3,7 +3,8 @@
 // keyboard the key of slot g is «п», which would press «Открыть &папку» if the dialog saw it.
 // Enter answers the one row that asks; while any row asks it never presses a focused button
 // (which could open a modal log, and the slot keys would stop working under it). Keys are
-// taken by their place on the keyboard, as Windows numbers them, whatever the language.
+// taken by their place on the keyboard, as Windows numbers them, whatever the language. Shift
+// with a slot's key is «Проверено» on its row: its cable and adapter were checked.
 #pragma once
 
 enum class KeyUse {
@@ -11,6 +12,7 @@ enum class KeyUse {
     Swallow,          // a slot's key without a row: nothing happens
     AnswerSlot,       // the slot's key prompt, if it asks
     AnswerTheAsking,  // Enter: the row that asks, if only one does; else nothing
+    CheckedSlot,      // Shift and the slot's key: «Проверено», if the slot is in doubt
 };
 
 struct KeyChoice {
@@ -22,4 +24,5 @@ struct KeyChoice {
 
 // virtualKey as Windows gives it in WM_KEYDOWN; rows: the rows shown; anyRowAsking: whether
 // any row asks now or was last shown asking.
-KeyChoice ChooseKeyUse(unsigned virtualKey, bool controlOrAlt, int rows, bool anyRowAsking);
+KeyChoice ChooseKeyUse(unsigned virtualKey, bool controlOrAlt, bool shift, int rows,
+                       bool anyRowAsking);

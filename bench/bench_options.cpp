@@ -8,7 +8,7 @@
 
 const char kBenchUsage[] =
     u8"RepairVELDBench [/ports ПОРТЫ | /all [/match usb:VID:PID]] [/records ФАЙЛ]\n"
-    u8"                [/image ФАЙЛ] [/boards N] [/yes]\n"
+    u8"                [/image ФАЙЛ] [/boards N] [/yes] [/hold]\n"
     u8"\n"
     u8"/ports ПОРТЫ — порты стенда через запятую: COM3,COM4 или адаптеры\n"
     u8"    usb:VID:PID[:СЕРИЙНЫЙ_НОМЕР] и location:ПУТЬ (до 16 портов)\n"
@@ -19,6 +19,8 @@ const char kBenchUsage[] =
     u8"/boards N — закрыть окно после N прошивок; код выхода 0, если все платы\n"
     u8"    исправлены, иначе 1\n"
     u8"/yes — не ждать подтверждения, что клавиши отпущены\n"
+    u8"/hold — слот, где под подозрением кабель или адаптер, не берёт платы,\n"
+    u8"    пока его не отметят «Проверено» (не больше двух слотов сразу)\n"
     u8"\n"
     u8"Без /ports и /all стенд начинает с настройки, сохранённой в прошлый раз.";
 
@@ -104,6 +106,10 @@ bool ParseBenchOptions(const std::vector<std::string>& arguments, BenchOptions& 
         }
         if (name == "yes") {
             options.answerAtOnce = true;
+            continue;
+        }
+        if (name == "hold") {
+            options.hold = true;
             continue;
         }
         const bool takesValue = name == "ports" || name == "match" || name == "records" ||

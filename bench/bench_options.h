@@ -1,6 +1,7 @@
 // The bench window's command line, so that a shortcut (and the tests) start a bench without
 // clicks. Options start with '/' or '-' and are read without regard to letter case:
-//   /ports COM3,COM4  /all  /match usb:VID:PID  /records FILE  /image FILE  /boards N  /yes  /?
+//   /ports COM3,COM4  /all  /match usb:VID:PID  /records FILE  /image FILE  /boards N  /yes
+//   /hold  /?
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ struct BenchOptions {
     std::string recordsFile;  // empty: as kept, else the user's default records file
     std::string imagePath;    // empty: as kept, else image_repair.bin beside the program
     bool answerAtOnce = false;
+    // A slot whose cable or adapter is in doubt takes no boards until checked; without it, as
+    // the settings keep it.
+    bool hold = false;
 };
 
 // arguments: UTF-8, without the program's own name. False with a reason in Russian when

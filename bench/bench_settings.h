@@ -1,6 +1,6 @@
 // What the bench keeps from one use to the next, as Windows programs do: the slots chosen in
-// its settings, the records file and the image. Kept under the user's registry key
-// HKEY_CURRENT_USER\Software\RepairVELDLoader\Bench.
+// its settings, the records file, the image and whether a doubtful slot is held. Kept under
+// the user's registry key HKEY_CURRENT_USER\Software\RepairVELDLoader\Bench.
 #pragma once
 
 #include <string>
@@ -13,6 +13,8 @@ struct BenchSettings {
     std::string match;        // usb:VID:PID with allAdapters; empty: every adapter
     std::string recordsFile;  // the ANSI code page's text, as the engine opens files
     std::string imagePath;
+    // A slot whose cable or adapter is in doubt takes no boards until checked.
+    bool hold = false;
 };
 
 BenchSettings LoadBenchSettings();

@@ -67,6 +67,7 @@ BenchSettings LoadBenchSettings() {
     if (key.Text(L"ImagePath", text)) {
         settings.imagePath = AnsiFromWide(text);
     }
+    settings.hold = key.Text(L"Hold", text) && text == L"1";
     settings.known = !settings.ports.empty() || settings.allAdapters;
     return settings;
 }
@@ -86,5 +87,6 @@ bool SaveBenchSettings(const BenchSettings& settings) {
            key.SetText(L"AllAdapters", settings.allAdapters ? L"1" : L"0") &&
            key.SetText(L"Match", WideFromUtf8(settings.match)) &&
            key.SetText(L"RecordsFile", WideFromAnsi(settings.recordsFile)) &&
-           key.SetText(L"ImagePath", WideFromAnsi(settings.imagePath));
+           key.SetText(L"ImagePath", WideFromAnsi(settings.imagePath)) &&
+           key.SetText(L"Hold", settings.hold ? L"1" : L"0");
 }

@@ -23,6 +23,7 @@
 #define IDC_OPEN_FOLDER 1011
 #define IDC_SAVE_REPORT 1012
 #define IDC_SETTINGS 1013
+#define IDC_REPORT_PAGE 1014
 // A row's controls: IDC_ROW_FIRST + 10 * (slot - 1) + the control's place in the row.
 #define IDC_ROW_FIRST 1100
 
@@ -36,6 +37,7 @@
 #define IDC_RECORDS_BROWSE 1306
 #define IDC_IMAGE 1307
 #define IDC_IMAGE_BROWSE 1308
+#define IDC_HOLD 1309
 
 // Closing while boards are in progress.
 #define IDC_CLOSE_TEXT 1400

@@ -14,8 +14,7 @@ int BarPixels(int permille, int pixels) {
 }
 
 RowView RowPace::Next(RowView made, SteadyTime now, int barPixels) {
-    const bool running =
-        shownOnce_ && made.tone == RowTone::Working && shown_.tone == RowTone::Working;
+    const bool running = shownOnce_ && made.running && shown_.running;
     if (running) {
         if (made.timing != shown_.timing && now - timingShownAt_ < kTimingPace) {
             made.timing = shown_.timing;

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "observe/duration_text.h"
+#include "report/slot_watch.h"
 #include "station/slot_progress.h"
 
 namespace {
@@ -76,6 +78,7 @@ void ShowRun(const SlotStatus& slot, SteadyTime now, RowView& view) {
         return;
     }
     view.tone = RowTone::Working;
+    view.running = true;
     view.state = StageWords(progress.stage);
     const std::string rate = progress.rate > 0
                                  ? std::to_string(std::llround(progress.rate)) + u8" Б/с"
@@ -93,12 +96,31 @@ void ShowIdle(const SlotStatus& slot, RowView& view) {
         return;
     }
     const SlotOutcome& outcome = slot.lastOutcome;
-    view.tone = outcome.kind == SlotOutcome::Kind::Repaired ? RowTone::Passed : RowTone::Failed;
-    view.state = Joined(view.state, Outcome(outcome));
+    const bool repaired = outcome.kind == SlotOutcome::Kind::Repaired;
+    view.tone = repaired ? RowTone::Passed : RowTone::Failed;
+    const bool retry = slot.caution.retryLast && !repaired;
+    view.state = Joined(view.state, Joined(retry ? kRetryElsewhereWords : "", Outcome(outcome)));
     view.timing = u8"за " + Duration(outcome.seconds);
     view.barPermille = outcome.kind == SlotOutcome::Kind::Repaired
                            ? 1000
                            : Permille(slot.progress.bytesSent, slot.progress.bytesTotal);
+}
+
+// A slot in doubt says why right after what to do or what goes on, in amber: the words, not
+// the colour, tell it. While it asks for the keys, the prompt alone.
+void ShowDoubt(const SlotCaution& caution, RowView& view) {
+    if (!caution.suspect || view.asking) {
+        return;
+    }
+    view.doubtful = true;
+    view.tone = RowTone::Doubtful;
+    const size_t first = view.state.find(kSeparator);
+    if (first == std::string::npos) {
+        view.state = Joined(view.state, caution.words);
+        return;
+    }
+    const std::string rest = view.state.substr(first + std::char_traits<char>::length(kSeparator));
+    view.state = Joined(Joined(view.state.substr(0, first), caution.words), rest);
 }
 
 // "—" until the rate tells something.
@@ -119,7 +141,8 @@ std::string BoardsPerHour(const StationTotals& totals) {
 bool RowView::operator==(const RowView& other) const {
     return key == other.key && port == other.port && adapter == other.adapter &&
            state == other.state && tone == other.tone && barPermille == other.barPermille &&
-           timing == other.timing && asking == other.asking;
+           timing == other.timing && asking == other.asking && running == other.running &&
+           doubtful == other.doubtful;
 }
 
 std::string AdapterWords(const PortIdentity& port) {
@@ -151,6 +174,7 @@ RowView MakeRowView(const SlotStatus& slot, SteadyTime now) {
     } else {
         ShowIdle(slot, view);
     }
+    ShowDoubt(slot.caution, view);
     return view;
 }
 

@@ -11,25 +11,32 @@
 
 // How a row's state stands out; always together with its words, never instead of them.
 enum class RowTone {
-    Plain,    // waiting, starting
-    Quiet,    // no adapter, port busy, stopped
-    Working,  // a run in progress
-    Asking,   // the operator must release the keys
-    Passed,   // the last board was repaired
-    Failed,   // the last board was not
+    Plain,     // waiting, starting
+    Quiet,     // no adapter, port busy, stopped
+    Working,   // a run in progress
+    Asking,    // the operator must release the keys
+    Doubtful,  // the slot's cable or adapter is in doubt (amber) until «Проверено»
+    Passed,    // the last board was repaired
+    Failed,    // the last board was not
 };
 
 struct RowView {
     std::string key;      // the slot's key: 1 to 9, then a to g
     std::string port;     // COM7, ttyUSB0
     std::string adapter;  // what the system knows of the adapter, most telling first
-    // What to do or what goes on first, then the last board's outcome and its reason; the
-    // window may cut it, and shows it whole in the row's tooltip and its log.
+    // What to do or what goes on first; on a slot in doubt why (the watch's words); that a
+    // board failed there is to be tried on another slot; then the last board's outcome and
+    // its reason. The window may cut it, and shows it whole in the row's tooltip and its log.
     std::string state;
     RowTone tone = RowTone::Plain;
     int barPermille = 0;  // of the whole image
     std::string timing;   // the line's rate and the time left, or the time the run took
     bool asking = false;
+    bool running = false;  // a run in progress: its bar and time move
+    bool doubtful = false;  // the slot's cable or adapter is in doubt: «Проверено» is offered
+
+    // The words why take the bar's and the time's place, on two lines: nothing moves there.
+    bool Wide() const { return doubtful && !running && !asking; }
 
     bool operator==(const RowView& other) const;
     bool operator!=(const RowView& other) const { return !(*this == other); }

@@ -47,6 +47,7 @@ BOOL CSettingsDlg::OnInitDialog() {
     SetDlgItemTextW(
         m_hWnd, IDC_IMAGE,
         WideFromAnsi(settings_.imagePath.empty() ? defaultImage_ : settings_.imagePath).c_str());
+    CheckDlgButton(m_hWnd, IDC_HOLD, settings_.hold ? BST_CHECKED : BST_UNCHECKED);
     EnableChoices();
     return TRUE;
 }
@@ -187,6 +188,7 @@ void CSettingsDlg::OnOK() {
         Refuse(L"Укажите файл записей ремонтов и образ.");
         return;
     }
+    chosen.hold = IsDlgButtonChecked(m_hWnd, IDC_HOLD) == BST_CHECKED;
     settings_ = chosen;
     EndDialog(IDOK);
 }

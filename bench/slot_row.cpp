@@ -21,7 +21,10 @@ constexpr RowColumn kColumns[] = {
     {385, 95},   // rate and time
     {483, 56},   // answer
     {542, 41},   // log
+    {483, 56},   // checked, where the answer stands
 };
+// The state's words when wide: over the bar and the time, up to the buttons.
+constexpr int kWideStateWidth = 316;
 constexpr int kButtonHeight = 14;
 constexpr int kTextHeight = 8;
 constexpr int kBarHeight = 10;
@@ -94,6 +97,9 @@ SlotRow::SlotRow(HWND dialog, int slot, HWND after, int y, HFONT font, HFONT bol
     ShowWindow(Control(RowPart::Answer), SW_HIDE);
     controls_[7] = MakeControl(dialog, L"BUTTON", L"Журнал", BS_PUSHBUTTON | WS_TABSTOP,
                                id(RowPart::Log), font);
+    controls_[8] = MakeControl(dialog, L"BUTTON", L"Проверено", BS_PUSHBUTTON | WS_TABSTOP,
+                               id(RowPart::Checked), font);
+    ShowWindow(Control(RowPart::Checked), SW_HIDE);
     SendMessageW(Control(RowPart::Bar), PBM_SETRANGE32, 0, kBarRange);
     for (HWND control : controls_) {
         SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -118,10 +124,13 @@ void SlotRow::SetTip(const std::wstring& text) {
 }
 
 void SlotRow::Place(RowPart part, int y) {
-    const RowColumn place = ColumnOf(part);
+    RowColumn place = ColumnOf(part);
     int top = y;
     int height = kButtonHeight;
-    if (part == RowPart::Bar) {
+    if (part == RowPart::State && wide_) {
+        place.width = kWideStateWidth;
+        height = kRowHeight;
+    } else if (part == RowPart::Bar) {
         top = y + (kButtonHeight - kBarHeight) / 2;
         height = kBarHeight;
     } else if (part != RowPart::Answer && part != RowPart::Log) {
@@ -134,12 +143,31 @@ void SlotRow::Place(RowPart part, int y) {
 }
 
 void SlotRow::MoveTo(int y) {
+    y_ = y;
     for (int part = 0; part < static_cast<int>(RowPart::Count); ++part) {
         Place(static_cast<RowPart>(part), y);
     }
     RECT bar;
     GetClientRect(Control(RowPart::Bar), &bar);
     barPixels_ = bar.right - bar.left;
+}
+
+void SlotRow::Widen(bool wide) {
+    wide_ = wide;
+    const HWND state = Control(RowPart::State);
+    const LONG_PTR style = GetWindowLongPtrW(state, GWL_STYLE);
+    SetWindowLongPtrW(state, GWL_STYLE, wide ? style & ~SS_ENDELLIPSIS : style | SS_ENDELLIPSIS);
+    Place(RowPart::State, y_);
+    ShowWindow(Control(RowPart::Bar), wide ? SW_HIDE : SW_SHOWNA);
+    ShowWindow(Control(RowPart::Timing), wide ? SW_HIDE : SW_SHOWNA);
+    InvalidateRect(state, nullptr, TRUE);
+}
+
+void SlotRow::ShowButton(RowPart part, bool shown) {
+    if (!shown && GetFocus() == Control(part)) {
+        SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(RowPart::Log)), TRUE);
+    }
+    ShowWindow(Control(part), shown ? SW_SHOWNA : SW_HIDE);
 }
 
 // What is shown is the view from here on: a control may repaint, and ask for its colour,
@@ -173,11 +201,13 @@ void SlotRow::Show(const RowView& made, SteadyTime now) {
         SetText(Control(RowPart::Timing), view.timing);
     }
     if (all || view.asking != old.asking) {
-        // A hidden button keeps no focus: the keyboard stays on the row.
-        if (!view.asking && GetFocus() == Control(RowPart::Answer)) {
-            SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(RowPart::Log)),
-                         TRUE);
-        }
-        ShowWindow(Control(RowPart::Answer), view.asking ? SW_SHOWNA : SW_HIDE);
+        ShowButton(RowPart::Answer, view.asking);
+    }
+    const bool checkable = view.doubtful && !view.asking;
+    if (all || checkable != (old.doubtful && !old.asking)) {
+        ShowButton(RowPart::Checked, checkable);
+    }
+    if (view.Wide() != wide_) {
+        Widen(view.Wide());
     }
 }

@@ -1,7 +1,9 @@
 // One slot's row in the bench window: its key, port, adapter, state, bar, rate and time, the
-// button that answers its key prompt (shown only while it asks) and the button that opens
-// its last run's log. The state's words, which the row may cut, are whole in a tooltip. A row
-// changes a control only when what a person reads there has changed (RowPace).
+// button that answers its key prompt (shown only while it asks), the button that opens its
+// last run's log and «Проверено» (shown only while its cable or adapter is in doubt). While
+// in doubt and idle, the state's words take the bar's and the time's place, on two lines. The
+// state's words, which the row may cut, are whole in a tooltip. A row changes a control only when
+// what a person reads there has changed (RowPace).
 #pragma once
 
 #include <windows.h>
@@ -12,7 +14,9 @@
 #include "bench/row_view.h"
 
 // The controls of a row in their order; the control's id is RowControlId(slot, part).
-enum class RowPart { Key, Port, Adapter, State, Bar, Timing, Answer, Log, Count };
+// Checked («Проверено») stands where Answer does, shown only while the slot is in doubt and
+// asks nothing.
+enum class RowPart { Key, Port, Adapter, State, Bar, Timing, Answer, Log, Checked, Count };
 
 int RowControlId(int slot, RowPart part);
 
@@ -42,13 +46,18 @@ public:
     bool Asking() const { return shown_.asking; }
     // The state's words as shown, whole (UTF-8).
     const std::string& Words() const { return shown_.state; }
+    bool Doubtful() const { return shown_.doubtful; }
     // The last control of the row in the tab order.
-    HWND Last() const { return controls_[static_cast<int>(RowPart::Log)]; }
+    HWND Last() const { return controls_[static_cast<int>(RowPart::Checked)]; }
 
 private:
     HWND Control(RowPart part) const { return controls_[static_cast<int>(part)]; }
     void Place(RowPart part, int y);
     void SetTip(const std::wstring& text);
+    // The state alone on one line, or wide on two; the bar and the time shown or hidden.
+    void Widen(bool wide);
+    // Shows or hides a button; a hidden button keeps no focus: the keyboard stays on the row.
+    void ShowButton(RowPart part, bool shown);
 
     const HWND dialog_;
     const int slot_;
@@ -56,6 +65,8 @@ private:
     HWND controls_[static_cast<int>(RowPart::Count)] = {};
     RowPace pace_;
     int barPixels_ = 0;
+    int y_ = 0;  // the row's top, in dialog units
+    bool wide_ = false;
     RowView shown_;
     bool shownOnce_ = false;
 };

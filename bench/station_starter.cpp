@@ -3,10 +3,17 @@
 #include <utility>
 
 StationStarter::StationStarter(StationRequest request, BoardRun run, StationChange changed,
-                               std::function<void()> done)
+                               std::function<void()> done, std::function<void()> prepare,
+                               std::function<void(Station&)> made)
     : done_(std::move(done)) {
     thread_ = std::thread([this, request = std::move(request), run = std::move(run),
-                           changed = std::move(changed)] { Start(request, run, changed); });
+                           changed = std::move(changed), prepare = std::move(prepare),
+                           made = std::move(made)] {
+        if (prepare) {
+            prepare();
+        }
+        Start(request, run, changed, made);
+    });
 }
 
 StationStarter::~StationStarter() {
@@ -16,12 +23,16 @@ StationStarter::~StationStarter() {
 }
 
 void StationStarter::Start(const StationRequest& request, const BoardRun& run,
-                           const StationChange& changed) {
+                           const StationChange& changed,
+                           const std::function<void(Station&)>& made) {
     StationPlan plan;
     std::string error;
     std::unique_ptr<Station> station;
     if (MakeStationPlan(request, plan, error)) {
         station = std::make_unique<Station>(plan, run, changed);
+        if (made) {
+            made(*station);
+        }
         station->Start();
     }
     {

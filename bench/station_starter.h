@@ -16,9 +16,12 @@
 class StationStarter {
 public:
     // Plans the request and starts its station with `run` and `changed` on a thread of its
-    // own; then calls done, from that thread.
+    // own; then calls done, from that thread. On that thread too, when given: prepare before
+    // the plan (what else takes long before the first run, such as reading the bench's
+    // records), made with the station before it starts.
     StationStarter(StationRequest request, BoardRun run, StationChange changed,
-                   std::function<void()> done);
+                   std::function<void()> done, std::function<void()> prepare = {},
+                   std::function<void(Station&)> made = {});
     // Waits for the thread; a station that was not taken ends with the starter.
     ~StationStarter();
     StationStarter(const StationStarter&) = delete;
@@ -28,7 +31,8 @@ public:
     std::unique_ptr<Station> Take(std::string& error);
 
 private:
-    void Start(const StationRequest& request, const BoardRun& run, const StationChange& changed);
+    void Start(const StationRequest& request, const BoardRun& run, const StationChange& changed,
+               const std::function<void(Station&)>& made);
 
     std::mutex mutex_;
     std::unique_ptr<Station> station_;

@@ -16,13 +16,17 @@
 #     (scripts/check/wine-long-day.sh runs a longer one);
 #  6. the bench window, RepairVELDBench.exe, with four boards at once, driven by uidriver
 #     (two complete, one silent, one pulled out and plugged in again with a wrong byte), its
-#     rows, totals, a row's log and its records checked;
+#     rows, totals, a row's log and its records checked; «Отчёт…» writes the records' page,
+#     and «Сохранить отчёт…» saves it with its filter chosen;
 #  7. the bench window with /boards, ending by itself with the runs' exit code (also with
 #     Escape queued as its last run ends), a bench that never started ending with 2, and a
 #     long day in it, its objects counted after each board;
 #  8. the bench window's settings chosen while a board runs: the window answers throughout,
 #     the run ends and is recorded, sixteen rows then stand whole on a 1366x768 screen at
-#     96 dpi (and 1920x1080 at 144 dpi), the settings open on the window's work area.
+#     96 dpi (and 1920x1080 at 144 dpi), the settings open on the window's work area;
+#  9. the bench's watch of its slots: of four slots the one whose boards always fail turns
+#     to doubt its cable and adapter, no other; «Проверено» clears it; with /hold (at 144
+#     dpi) it takes no board meanwhile.
 #   scripts/wine/test-wine.sh [win64|win32] [WIN_BUILD_DIR [LINUX_BUILD_DIR]]
 # win64 (the default) runs under the machine's wine64, win32 (the shipping build) under the
 # 32-bit Wine of an i386 root, prepared by emu32-setup.sh when missing. The folders default
@@ -30,10 +34,11 @@
 # yet, and brought up to date. Screenshots of a run and of the About box go to
 # WIN_BUILD_DIR/screenshot-run.png and screenshot-about.png, of the bench to
 # WIN_BUILD_DIR/bench-asking.png, bench-running.png, bench-end.png, bench-tooltip.png,
-# bench-log.png, bench-settings.png and bench-16-rows.png. REPAIRVELD_WINE_PARTS picks the
-# parts: any of "suites", "end-to-end", "command-line", "pulled-cable", "long-day", "bench",
+# bench-log.png, bench-settings.png, bench-16-rows.png and bench-watch.png.
+# REPAIRVELD_WINE_PARTS picks the parts: any of "suites", "end-to-end", "command-line", "pulled-cable", "long-day", "bench",
 # "bench-144" (the same at 144 dpi, pictures named bench-*-144dpi.png), "bench-boards",
-# "bench-day", "bench-settings" and "bench-settings-144" (all by default);
+# "bench-day", "bench-settings", "bench-settings-144", "bench-watch" and "bench-watch-144" (all
+# by default);
 # REPAIRVELD_LONG_DAY_REPAIRS the repairs of each long day (default 5).
 # Debian packages: wine wine64 xvfb socat imagemagick, debootstrap for win32, and the build's
 # own.
@@ -386,6 +391,16 @@ bench_point() {
     esac
 }
 
+# The page «Отчёт…» opens goes, as on a Windows with a browser, to the program of .html files:
+# the prefix (made without Wine's HTML engine) is given Wine's browser launcher for them, and
+# that launcher, which would start a real browser on the test's display, a command that opens
+# nothing.
+wine_open_pages_in_no_browser() {
+    wine_exec_within 120 reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null &&
+        wine_exec_within 120 reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d true /f \
+            >/dev/null || fail "cannot give Wine's browser launcher the pages"
+}
+
 # Waits up to 10 s for a path to be gone.
 wait_for_gone() {
     local tries=100
@@ -418,6 +433,7 @@ run_bench() {
         "$folder/" || { fail "RepairVELDBench.exe or uidriver.exe is not built"; return; }
     "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 19 \
         "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    wine_open_pages_in_no_browser
     bench_board 1
     bench_board 2
     bench_board 3 --silent-at "$silent_prompt"
@@ -457,6 +473,82 @@ PY
     for picture in bench-asking bench-running bench-end bench-tooltip bench-log; do
         [ -s "$win_build/$picture$picture_suffix.png" ] || fail "no $picture$picture_suffix.png"
     done
+    picture_suffix=""
+    if [ "$dpi" != 96 ]; then
+        wine_use_virtual_desktop
+        wine_set_dpi 96
+        wine_restart_server
+    fi
+}
+
+# A board of the watch's bench on COM2N: boards one after the other, unpaced, each plugged in
+# anew, until killed.
+watch_board() {
+    local base=$work/bench-watch/board$1
+    shift
+    "$linux_build/tools/boardsim/boardsim" --link "$base" --open-timeout 600 --timeout 60 \
+        --boards 0 --replug --swap-time 500 "$@" >"$base.out" 2>"$base.err" &
+    background_pids+=($!)
+    watch_pids+=($!)
+}
+
+# The bench's watch of its slots, driven by uidriver at DPI (with /hold when HOLD is "hold"):
+# COM21 to COM23 with complete boards one after the other, COM24 with boards that always send
+# a wrong byte at their second prompt, as behind a cable that garbles what they say. Row 4, and no other,
+# turns to doubt its cable and adapter by its third failure, its last board to be tried on
+# another slot; «Проверено» clears it (Shift+4 without hold, its button with it); with hold it
+# takes no board meanwhile. The records of runs on the doubtful slot say so. A screenshot of
+# the row in doubt: WIN_BUILD_DIR/bench-watch.png, -144dpi.png at 144 dpi.
+run_bench_watch() {
+    local dpi=$1 hold=${2:-} folder=$work/bench-watch status n pid server_pid
+    say "Bench watch: RepairVELDBench.exe of $build at $dpi dpi ${hold:+with /hold }with a bad slot, driven by uidriver"
+    rm -rf "$folder"
+    mkdir -p "$folder/snapshots"
+    picture_suffix=$([ "$dpi" = 96 ] || echo "-${dpi}dpi")
+    rm -f "$win_build/bench-watch$picture_suffix.png"
+    if [ "$dpi" != 96 ]; then
+        wine_use_virtual_desktop 1600x1200
+        wine_set_dpi "$dpi"
+        wine_restart_server
+    fi
+    cp "$win_build/bench/RepairVELDBench.exe" "$win_build/tests/uidriver/uidriver.exe" \
+        "$folder/" || { fail "RepairVELDBench.exe or uidriver.exe is not built"; return; }
+    "$linux_build/tools/make_image/make_image" --sizes "$image_sizes" --seed 19 \
+        "$folder/image_repair.bin" >/dev/null || { fail "make_image"; return; }
+    watch_pids=()
+    for n in 1 2 3; do
+        watch_board $n
+    done
+    watch_board 4 --wrong-byte-at 2 --start-delay 1000
+    wait_for_paths 10 "$folder/board1" "$folder/board2" "$folder/board3" "$folder/board4" ||
+        { fail "the watch's pseudo-terminals did not appear"; return; }
+    wine_map_com_ports "COM21=$folder/board1" "COM22=$folder/board2" "COM23=$folder/board3" \
+        "COM24=$folder/board4"
+    serve_snapshots "$folder/snapshots" &
+    server_pid=$!
+    background_pids+=($server_pid)
+    status=0
+    wine_exec_within $((300 * WINE_ENV_SLOWNESS)) "$folder/uidriver.exe" \
+        --app "$(wine_windows_path "$folder/RepairVELDBench.exe")" \
+        --bench '\\.\COM21,\\.\COM22,\\.\COM23,\\.\COM24' \
+        --records "$(wine_windows_path "$folder/records.jsonl")" --watch ${hold:+--hold} \
+        --snapshot-dir "$(wine_windows_path "$folder/snapshots")" >"$folder/driver.txt" || status=$?
+    kill "$server_pid" "${watch_pids[@]}" 2>/dev/null
+    for pid in "${watch_pids[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    grep -v '^ok ' "$folder/driver.txt"
+    [ "$status" = 0 ] || fail "uidriver, the bench's watch at $dpi dpi ${hold:+with /hold}"
+    python3 - "$folder/records.jsonl" <<'PY' || fail "the watch's records file"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+doubtful = [r for r in records if r.get("slot_suspect")]
+if not any(r["slot"] == 4 and r["outcome"] == "failed" for r in doubtful):
+    sys.exit("no failed run of slot 4 says its slot was in doubt")
+if any(r["slot"] != 4 for r in doubtful):
+    sys.exit("runs of other slots say their slot was in doubt: %r" % doubtful)
+PY
+    [ -s "$win_build/bench-watch$picture_suffix.png" ] || fail "no bench-watch$picture_suffix.png"
     picture_suffix=""
     if [ "$dpi" != 96 ]; then
         wine_use_virtual_desktop
@@ -718,7 +810,7 @@ wine_use_virtual_desktop || { echo "FAIL: Wine prefix $WINEPREFIX"; exit 1; }
 # A server of this prefix started elsewhere would see the real /dev: begin with a new one.
 wine_restart_server
 
-parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day bench bench-144 bench-boards bench-day bench-settings bench-settings-144}
+parts=${REPAIRVELD_WINE_PARTS:-suites end-to-end command-line pulled-cable long-day bench bench-144 bench-boards bench-day bench-settings bench-settings-144 bench-watch bench-watch-144}
 case " $parts " in *" suites "*) run_suites ;; esac
 case " $parts " in *" end-to-end "*) run_end_to_end ;; esac
 case " $parts " in *" command-line "*) run_command_line ;; esac
@@ -730,6 +822,8 @@ case " $parts " in *" bench-boards "*) run_bench_boards ;; esac
 case " $parts " in *" bench-day "*) run_bench_long_day ;; esac
 case " $parts " in *" bench-settings "*) run_bench_settings 96 1366x768 ;; esac
 case " $parts " in *" bench-settings-144 "*) run_bench_settings 144 1920x1080 ;; esac
+case " $parts " in *" bench-watch "*) run_bench_watch 96 ;; esac
+case " $parts " in *" bench-watch-144 "*) run_bench_watch 144 hold ;; esac
 
 if [ ${#failures[@]} -eq 0 ]; then
     say "All Wine tests of $build passed"

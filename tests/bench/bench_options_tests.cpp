@@ -15,13 +15,14 @@ BenchOptions Parsed(const std::vector<std::string>& arguments) {
 TEST(BenchOptions, WhatAShortcutSays) {
     const BenchOptions ports =
         Parsed({"/ports", "COM3,,usb:0403:6001:A1", "/PORTS", "COM4", "-records", "C:\\r.jsonl",
-                "/Image", "i.bin", "/boards", "12", "/yes"});
+                "/Image", "i.bin", "/boards", "12", "/yes", "/HOLD"});
     EXPECT_TRUE(ports.slotsGiven);
     EXPECT_EQ(ports.request.ports, (std::vector<std::string>{"COM3", "usb:0403:6001:A1", "COM4"}));
     EXPECT_EQ(ports.recordsFile, "C:\\r.jsonl");
     EXPECT_EQ(ports.imagePath, "i.bin");
     EXPECT_EQ(ports.request.boards, 12);
     EXPECT_TRUE(ports.answerAtOnce);
+    EXPECT_TRUE(ports.hold);
 
     const BenchOptions all = Parsed({"--all", "/match", "usb:1a86:7523"});
     EXPECT_TRUE(all.slotsGiven && all.request.allAdapters);
@@ -29,7 +30,7 @@ TEST(BenchOptions, WhatAShortcutSays) {
 
     EXPECT_TRUE(Parsed({"/?"}).help);
     const BenchOptions none = Parsed({});
-    EXPECT_FALSE(none.slotsGiven || none.help);
+    EXPECT_FALSE(none.slotsGiven || none.help || none.hold);
 }
 
 TEST(BenchOptions, WhatIsRefusedAndWhy) {

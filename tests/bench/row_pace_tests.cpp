@@ -13,6 +13,7 @@ RowView Running(int bar, const char* timing) {
     RowView view;
     view.state = u8"Основной образ";
     view.tone = RowTone::Working;
+    view.running = true;
     view.barPermille = bar;
     view.timing = timing;
     return view;
@@ -44,6 +45,14 @@ TEST(RowPace, ARunningRowsFiguresChangeOnceASecondAndItsBarByPixels) {
     shown = pace.Next(Running(117, u8"11515 Б/с, осталось 1:19"), start + milliseconds(1500),
                       kBarPixels);
     EXPECT_EQ(shown.timing, u8"11511 Б/с, осталось 1:19");
+
+    // A run on a slot in doubt, amber, keeps the same pace.
+    RowView doubtful = Running(117, u8"11520 Б/с, осталось 1:18");
+    doubtful.tone = RowTone::Doubtful;
+    doubtful.doubtful = true;
+    shown = pace.Next(doubtful, start + milliseconds(1600), kBarPixels);
+    EXPECT_EQ(shown.timing, u8"11511 Б/с, осталось 1:19");
+    EXPECT_EQ(shown.tone, RowTone::Doubtful);
 }
 
 TEST(RowPace, TheRunsEndAndAPromptShowAtOnce) {
@@ -55,6 +64,7 @@ TEST(RowPace, TheRunsEndAndAPromptShowAtOnce) {
     asking.state = u8"Отпустите клавишу POWER и SA2";
     asking.tone = RowTone::Asking;
     asking.asking = true;
+    asking.running = false;
     EXPECT_EQ(pace.Next(asking, start + milliseconds(100), kBarPixels), asking);
 
     pace.Next(Running(999, u8"11520 Б/с, осталось 0:00"), start + milliseconds(200), kBarPixels);

@@ -86,6 +86,60 @@ TEST(RowView, ARunInProgressShowsTheLine) {
     EXPECT_EQ(view.timing, u8"11520 Б/с, осталось 0:03");
 }
 
+// A slot in doubt says why right after what to do, in amber; a board that failed there is to
+// be tried elsewhere, also once the slot was checked; a prompt stays a prompt alone.
+TEST(RowView, ASlotInDoubtSaysWhyAndWhatToDoWithItsBoard) {
+    const std::string why =
+        u8"Проверьте кабель и адаптер: 3 неудачи подряд, все до первого ответа платы; на "
+        u8"других слотах 1 из 24";
+    const SlotCaution doubt{true, why, false};
+    const SlotCaution doubtAndRetry{true, why, true};
+    const SlotCaution checkedRetry{false, "", true};
+    const auto with = [](SlotStatus slot, SlotCaution caution) {
+        slot.caution = caution;
+        return slot;
+    };
+    const std::string wrong = u8"FAIL: Error BootID receive = '?'";
+    const std::string retry = u8"Плату стоит повторить на другом слоте";
+    SlotStatus running = Slot(1, SlotPhase::Running);
+    running.runStarted = std::chrono::steady_clock::now();
+    running.progress.stage = RunStage::MainImage;
+    SlotStatus asking = Slot(1, SlotPhase::Asking);
+    asking.keyPrompt = u8"Отпустите клавишу POWER и SA2";
+    const struct {
+        SlotStatus slot;
+        std::string state;
+        RowTone tone;
+        bool doubtful;
+        bool wide;
+    } cases[] = {
+        {with(Slot(1, SlotPhase::Waiting), doubt), u8"Ждёт плату · " + why, RowTone::Doubtful, true,
+         true},
+        {with(
+             AfterRun(SlotOutcome::Kind::Failed, "Error BootID receive = '?'", SlotPhase::Settling),
+             doubtAndRetry),
+         u8"Снимите плату · " + why + u8" · " + retry + u8" · " + wrong, RowTone::Doubtful, true,
+         true},
+        {with(AfterRun(SlotOutcome::Kind::Failed, "Error BootID receive = '?'", SlotPhase::Held),
+              doubtAndRetry),
+         u8"Не берёт платы до проверки · " + why + u8" · " + retry + u8" · " + wrong,
+         RowTone::Doubtful, true, true},
+        {with(AfterRun(SlotOutcome::Kind::Failed, "Error BootID receive = '?'", SlotPhase::Waiting),
+              checkedRetry),
+         u8"Ждёт плату · " + retry + u8" · " + wrong, RowTone::Failed, false, false},
+        {with(running, doubt), u8"Основной образ · " + why, RowTone::Doubtful, true, false},
+        {with(asking, doubt), u8"Отпустите клавишу POWER и SA2", RowTone::Asking, false, false},
+    };
+    const SteadyTime now = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        const RowView view = MakeRowView(c.slot, now);
+        EXPECT_EQ(view.state, c.state);
+        EXPECT_EQ(view.tone, c.tone) << c.state;
+        EXPECT_EQ(view.doubtful, c.doubtful) << c.state;
+        EXPECT_EQ(view.Wide(), c.wide) << c.state;
+    }
+}
+
 TEST(RowView, TotalsWithTheDecimalCommaAndWhileStopping) {
     StationTotals totals;
     totals.repaired = 5;

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/station_starter.h"
 
@@ -41,6 +43,38 @@ TEST(StationStarter, PlansAndStartsAwayFromTheCallerAndThenTells) {
     std::unique_ptr<Station> station = starter.Take(error);
     ASSERT_NE(station, nullptr) << error;
     EXPECT_EQ(station->Statuses().size(), 1u);
+}
+
+// What takes long before the station (the bench's records read for its watch) comes first, on
+// the starter's thread; the station is handed over before it starts, so that nothing of its
+// first runs goes unwatched.
+TEST(StationStarter, PreparesThenHandsTheStationOverBeforeItStarts) {
+    StationRequest request;
+    request.ports = {"/nonexistent/repairveld-starter-port"};
+    std::atomic<bool> done{false};
+    std::vector<std::string> order;
+    std::thread::id preparedOn;
+    bool startedWhenMade = true;
+    StationStarter starter(
+        request, NoRun(), [](int, SlotEvent) {},
+        [&] {
+            order.push_back("done");
+            done = true;
+        },
+        [&] {
+            preparedOn = std::this_thread::get_id();
+            order.push_back("prepare");
+        },
+        [&](Station& station) {
+            startedWhenMade = !station.Statuses().empty();
+            order.push_back("made");
+        });
+    ASSERT_TRUE(Await(done));
+    std::string error;
+    ASSERT_NE(starter.Take(error), nullptr) << error;
+    EXPECT_EQ(order, (std::vector<std::string>{"prepare", "made", "done"}));
+    EXPECT_NE(preparedOn, std::this_thread::get_id());
+    EXPECT_FALSE(startedWhenMade);
 }
 
 TEST(StationStarter, APlanThatFailsGivesItsReasonAndAStationNotTakenEnds) {

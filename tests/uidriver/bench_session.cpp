@@ -39,6 +39,13 @@ constexpr int kLogPart = 7;
 constexpr int kLogList = 1500;
 constexpr int kLogWords = 1501;
 constexpr int kGiveUpButton = 1402;
+constexpr int kReportPageButton = 1014;
+constexpr int kMessageBoxText = 0xFFFF;
+constexpr int kSaveReportButton = 1012;
+// The common file dialog's file name and its filters.
+constexpr int kFileNameEdit = 0x480;
+constexpr int kFileTypeCombo = 0x470;
+constexpr int kFileNameCombo = 0x47c;
 
 constexpr DWORD kWindowOpenMs = 120000;
 constexpr DWORD kBoardStepMs = 120000;
@@ -82,6 +89,34 @@ int RecordLines(const std::wstring& path) {
     }
     CloseHandle(file);
     return lines;
+}
+
+// The whole of a file, or empty.
+std::string FileBytes(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::string();
+    }
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        bytes.append(buffer, read);
+    }
+    CloseHandle(file);
+    return bytes;
+}
+
+// The pages of the bench's records file in the temporary folder: folder and the first found.
+std::wstring FindPage(const std::wstring& pattern, const std::wstring& folder) {
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return std::wstring();
+    }
+    FindClose(search);
+    return folder + found.cFileName;
 }
 
 }  // namespace
@@ -410,7 +445,113 @@ bool BenchSession::PlayFourBoards() {
     report_.Check(ReadRow(1, &row) && row.bar == 1000, L"row 1: the bar is full",
                   std::to_wstring(row.bar));
     points_.Take(L"bench-end");
-    return CheckLog(3, L"Timeout error");
+    const bool log = CheckLog(3, L"Timeout error");
+    return CheckReportPage(4) && SaveReportPage(4) && log;
+}
+
+// «Сохранить отчёт…»: the name typed without an extension and «Страница отчёта (*.html)»
+// chosen, the page is saved under the name with .html.
+bool BenchSession::SaveReportPage(int runs) {
+    report_.Note(L"-- «Сохранить отчёт…» as «Страница отчёта (*.html)»");
+    const std::wstring folder =
+        options_.records.substr(0, options_.records.find_last_of(L"\\/") + 1);
+    const std::wstring saved = folder + L"saved-report.html";
+    DeleteFileW(saved.c_str());
+    Press(GetDlgItem(main_, kSaveReportButton));
+    const HWND dialog = AwaitDialog(L"«Сохранить отчёт…» opens the save dialog");
+    if (dialog == nullptr) {
+        return false;
+    }
+    std::vector<std::wstring> filters;
+    int selected = CB_ERR;
+    const HWND types = GetDlgItem(dialog, kFileTypeCombo);
+    report_.Check(ReadComboBox(types, &filters, &selected) && filters.size() >= 2 &&
+                      filters[1] == L"Страница отчёта (*.html)",
+                  L"the save dialog offers the page beside the CSV",
+                  filters.size() >= 2 ? filters[1] : std::wstring());
+    // The choice as the list tells it when it closes on an entry.
+    SelectComboEntry(types, 1);
+    for (WORD notice : {CBN_SELCHANGE, CBN_SELENDOK}) {
+        SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(kFileTypeCombo, notice),
+                            reinterpret_cast<LPARAM>(types), SMTO_NORMAL, kUiReactionMs, nullptr);
+    }
+    // The name field is an edit in older dialogs, a combo box in newer ones.
+    const std::wstring typed = folder + L"saved-report";
+    for (int field : {kFileNameEdit, kFileNameCombo}) {
+        if (GetDlgItem(dialog, field) != nullptr) {
+            SendMessageTimeoutW(GetDlgItem(dialog, field), WM_SETTEXT, 0,
+                                reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL, kUiReactionMs,
+                                nullptr);
+        }
+    }
+    Press(GetDlgItem(dialog, IDOK));
+    std::string text;
+    const bool written = WaitFor(
+        [&] {
+            text = FileBytes(saved);
+            return text.find("</html>") != std::string::npos &&
+                   IsWindowEnabled(GetDlgItem(main_, kSaveReportButton));
+        },
+        kBoardStepMs);
+    const std::string count = std::to_string(runs);
+    return report_.Check(
+        written && text.find("id=\"report-data\"") != std::string::npos &&
+            (text.find("\"runs\":" + count) != std::string::npos ||
+             text.find("\"runs\": " + count) != std::string::npos),
+        L"the page of the " + std::to_wstring(runs) + L" runs is saved as " + saved,
+        std::to_wstring(text.size()) + L" bytes");
+}
+
+bool BenchSession::CheckReportPage(int runs) {
+    report_.Note(L"-- «Отчёт…»");
+    report_.Check(WaitFor([&] { return RecordLines(options_.records) >= runs; }, kBoardStepMs),
+                  L"the records file holds " + std::to_wstring(runs) + L" runs");
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    const std::wstring folder = temp;
+    std::wstring name = options_.records.substr(options_.records.find_last_of(L"\\/") + 1);
+    name = name.substr(0, name.find_last_of(L'.'));
+    const std::wstring pattern = folder + L"RepairVELDBench-" + name + L"-*.html";
+    for (std::wstring old = FindPage(pattern, folder); !old.empty() && DeleteFileW(old.c_str());
+         old = FindPage(pattern, folder)) {
+    }
+    Press(GetDlgItem(main_, kReportPageButton));
+    std::wstring page;
+    const bool written = WaitFor(
+        [&] {
+            page = FindPage(pattern, folder);
+            return !page.empty() && IsWindowEnabled(GetDlgItem(main_, kReportPageButton));
+        },
+        kBoardStepMs);
+    if (!report_.Check(written, L"«Отчёт…» writes the page " + pattern)) {
+        return false;
+    }
+    HWND box = nullptr;
+    const DWORD id = app_.Id();
+    WaitFor(
+        [&] {
+            box = FindOtherDialog(id, main_);
+            return box != nullptr;
+        },
+        kNothingOpensMs);
+    std::wstring said;
+    if (box != nullptr) {
+        ReadText(GetDlgItem(box, kMessageBoxText), &said);
+        PressEscape(box);
+        WaitFor([box] { return IsWindow(box) == FALSE; }, kUiReactionMs);
+    }
+    const bool quiet = box == nullptr;
+    report_.Check(quiet, L"«Отчёт…» opens no message box", said);
+    const std::string text = FileBytes(page);
+    const std::string count = std::to_string(runs);
+    const bool holds = text.find("<html lang=\"ru\">") != std::string::npos &&
+                       text.find("id=\"report-data\"") != std::string::npos &&
+                       (text.find("\"runs\":" + count) != std::string::npos ||
+                        text.find("\"runs\": " + count) != std::string::npos);
+    return report_.Check(holds,
+                         L"the page is the report of the " + std::to_wstring(runs) + L" runs",
+                         page + L", " + std::to_wstring(text.size()) + L" bytes") &&
+           quiet;
 }
 
 // The next board comes on its own as soon as the last has gone: the totals tell when this

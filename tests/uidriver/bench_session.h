@@ -57,6 +57,10 @@ public:
     bool CancelledSettingsEndWithTwo();
     // Settings chosen while a board runs (bench_settings_play.cpp).
     bool PlaySettingsDuringARun();
+    // Four slots, the fourth's board always failing at an early prompt: its row turns to
+    // doubt its cable and adapter, «Проверено» clears it; with `hold` (the bench started with
+    // /hold) it takes no board meanwhile (bench_watch_play.cpp).
+    bool PlayWatch(bool hold);
     DWORD ProgramId() const { return app_.Id(); }
 
 private:
@@ -78,6 +82,11 @@ private:
     // The whole of the row's words in its tooltip, shown with the mouse over them.
     bool CheckTooltip(int slot);
     bool CheckLog(int slot, const std::wstring& last_line);
+    // «Отчёт…» writes the page of the bench's `runs` records to the temporary folder and opens
+    // it; no message box comes (under Wine, with no browser, the page's file is what is seen).
+    bool CheckReportPage(int runs);
+    // «Сохранить отчёт…» saves the page when its filter is chosen.
+    bool SaveReportPage(int runs);
     void PressKey(WPARAM key);
     HWND FocusWindow() const;
     // True when no dialog of the bench opens and the window stays within `ms`.
@@ -90,6 +99,11 @@ private:
     bool CheckOnWorkArea(const std::wstring& what);
     // The bench window with its bottom on the bottom of the work area, as one left there.
     void MoveToBottomOfWorkArea();
+    bool AwaitSuspect();
+    bool AwaitCleared(const std::wstring& how);
+    void PressShiftWithSlotKey(int slot);
+    // Escape, and «Прервать и закрыть» if asked; the exit code 1.
+    bool CloseGivingUp();
     // Ticks the bench's ports in the settings' list, and no other, as the keyboard does it:
     // Space on each that is to change.
     bool TickBenchPorts(HWND settings, int bench_ports);

@@ -12,6 +12,7 @@
 //   uidriver --app BENCH --bench PORTS --records FILE --boards 1 --give-up-twice
 //   uidriver --app BENCH --bench PORTS --records FILE --never-started
 //   uidriver --app BENCH --bench PORTS --records FILE --settings-during-run [--snapshot-dir DIR]
+//   uidriver --app BENCH --bench PORTS --records FILE --watch [--hold] [--snapshot-dir DIR]
 // The second form only times one repair on the board's port, for measurements, and gives up
 // after SECONDS. The third plays N repairs in one session against a port on which the boards
 // come one after the other, every K-th failing after the key prompt, and checks that the
@@ -27,7 +28,10 @@
 // without kept settings), cancels the settings that open and expects exit code 2; the eleventh
 // chooses settings with all sixteen ports while the board on the first asks (two boards: the first
 // repaired, the second failing after its key prompt) and expects the window to answer throughout
-// and the new settings to take over after the run. Exit status 0 when every check passed, 1 when
+// and the new settings to take over after the run; the last starts it with /yes (and /hold) on
+// four ports whose fourth board always fails at an early prompt, and expects that row, and
+// no other, to turn to doubt its cable and adapter, «Проверено» to clear it, and with /hold
+// the row to take no board until then. Exit status 0 when every check passed, 1 when
 // one failed, 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
@@ -86,6 +90,14 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
             options->mode = DriverMode::kBenchNeverStarted;
             continue;
         }
+        if (name == L"--watch") {
+            options->mode = DriverMode::kBenchWatch;
+            continue;
+        }
+        if (name == L"--hold") {
+            options->bench_hold = true;
+            continue;
+        }
         if (name == L"--settings-during-run") {
             options->mode = DriverMode::kBenchSettings;
             continue;
@@ -132,7 +144,8 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
     const bool bench_play = options->mode == DriverMode::kBenchEscapeAtEnd ||
                             options->mode == DriverMode::kBenchGiveUpTwice ||
                             options->mode == DriverMode::kBenchNeverStarted ||
-                            options->mode == DriverMode::kBenchSettings;
+                            options->mode == DriverMode::kBenchSettings ||
+                            options->mode == DriverMode::kBenchWatch;
     if (!options->bench_ports.empty() && !bench_play) {
         options->mode = options->mode == DriverMode::kLongDay ? DriverMode::kBenchLongDay
                         : options->mode == DriverMode::kStartAndClose
@@ -155,6 +168,7 @@ bool ParseOptions(int argc, wchar_t** argv, DriverOptions* options) {
         case DriverMode::kBenchBoards:
         case DriverMode::kBenchNeverStarted:
         case DriverMode::kBenchSettings:
+        case DriverMode::kBenchWatch:
             return !options->bench_ports.empty() && !options->bench_records.empty();
         case DriverMode::kBenchEscapeAtEnd:
         case DriverMode::kBenchGiveUpTwice:
@@ -195,6 +209,12 @@ bool PlayBench(const DriverOptions& options, OperatorReport& report) {
     if (options.mode == DriverMode::kBenchNeverStarted) {
         return session.Open({}, true) && session.CancelledSettingsEndWithTwo();
     }
+    if (options.mode == DriverMode::kBenchWatch) {
+        const std::vector<std::wstring> extra = options.bench_hold
+                                                    ? std::vector<std::wstring>{L"/yes", L"/hold"}
+                                                    : std::vector<std::wstring>{L"/yes"};
+        return session.Open(extra) && session.PlayWatch(options.bench_hold);
+    }
     if (options.mode == DriverMode::kBenchSettings) {
         // The second board failed before the new settings took over: exit code 1.
         return session.Open({}) && session.PlaySettingsDuringARun() && session.CloseWithExitCode(1);
@@ -222,6 +242,7 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
         case DriverMode::kBenchGiveUpTwice:
         case DriverMode::kBenchNeverStarted:
         case DriverMode::kBenchSettings:
+        case DriverMode::kBenchWatch:
             return PlayBench(options, report);
         default:
             break;
@@ -253,6 +274,7 @@ bool Play(const DriverOptions& options, OperatorSession& session, OperatorReport
         case DriverMode::kBenchGiveUpTwice:
         case DriverMode::kBenchNeverStarted:
         case DriverMode::kBenchSettings:
+        case DriverMode::kBenchWatch:
             break;
     }
     return false;
@@ -291,6 +313,8 @@ int main() {
             "                [--escape-at-end | --give-up-twice]\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --never-started\n"
             "       uidriver --app BENCH --bench PORTS --records FILE --settings-during-run\n"
+            "                [--snapshot-dir DIR]\n"
+            "       uidriver --app BENCH --bench PORTS --records FILE --watch [--hold]\n"
             "                [--snapshot-dir DIR]\n",
             stderr);
         return 2;

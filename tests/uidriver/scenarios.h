@@ -25,6 +25,7 @@ enum class DriverMode {
     kBenchGiveUpTwice,    // the same, its run given up and Close pressed again
     kBenchNeverStarted,   // the bench window without slots: settings cancelled, exit code 2
     kBenchSettings,       // the bench window's settings chosen while a board runs
+    kBenchWatch,          // the bench window doubting a slot whose board always fails
 };
 
 struct DriverOptions {
@@ -44,6 +45,7 @@ struct DriverOptions {
     std::wstring bench_records;
     // /boards N and the exit code the bench must end with.
     std::wstring bench_boards;
+    bool bench_hold = false;  // the bench started with /hold
     DWORD bench_exit_code = 0;
 };
 
