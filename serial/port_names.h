@@ -19,12 +19,18 @@ bool FormatPortName(int number, int family, char* buffer, size_t size);
 // names as given. Linux: the path as given, since device paths tell letter case apart.
 std::string CanonicalPortName(const std::string& name);
 
-// COM followed by digits only, in any letter case.
+// COM followed by a port number in any letter case: digits without a leading zero (COM05
+// is no name Windows gives a port).
 bool IsComName(const std::string& name);
 
-// A COM name in any letter case, with or without the device-namespace prefix (\\.\com12), as
+// A COM name in any letter case, with or without the device-namespace prefix (\\.\com12) or
+// the file-namespace prefix (\\?\com12), a trailing colon (com12:) and blanks around it, as
 // COM12; other names as given. The same on every platform, for names recorded on Windows.
 std::string CanonicalComName(const std::string& name);
+
+// COM and digits with a leading zero, in any of the spellings above (COM05, \\.\COM012):
+// no port is called so, and guessing which port was meant could open the wrong one.
+bool IsMisnumberedComName(const std::string& name);
 
 // Whether two names stand for the same port by their spelling: their canonical forms are
 // equal (on Windows without regard to letter case, as Windows names devices).
