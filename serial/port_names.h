@@ -36,6 +36,12 @@ bool IsMisnumberedComName(const std::string& name);
 // equal (on Windows without regard to letter case, as Windows names devices).
 bool SamePortName(const std::string& a, const std::string& b);
 
+// The device a port's name leads to, for telling whether two names stand for one port
+// however they are spelt: on Linux the device number of the node, links followed (a link and
+// its target, or two nodes of one device, are one port); on Windows the name's canonical
+// form without regard to letter case. Empty when the name leads to no device.
+std::string PortDevice(const std::string& name);
+
 // The name a port is opened by: on Windows a COM name in the device namespace (\\.\COM12),
 // the form Windows opens at every number and the only one from COM10 on; else as given.
 std::string PortOpenName(const std::string& name);
