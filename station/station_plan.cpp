@@ -78,7 +78,7 @@ bool MakeStationPlan(const StationRequest& request, StationPlan& plan, std::stri
             return false;
         }
         if (match.kind != PortSelector::Kind::Usb) {
-            error = "--match takes usb:VID:PID, not '" + request.match + "'";
+            error = "--match takes usb:VID:PID[:SERIAL][:ifN], not '" + request.match + "'";
             return false;
         }
         plan.match = match;
