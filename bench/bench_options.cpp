@@ -7,13 +7,15 @@
 #include "bench/kept_port.h"
 
 const char kBenchUsage[] =
-    u8"RepairVELDBench [/ports ПОРТЫ | /all [/match usb:VID:PID]] [/records ФАЙЛ]\n"
+    u8"RepairVELDBench [/ports ПОРТЫ | /all [/match usb:VID:PID[:ifN]]] [/records ФАЙЛ]\n"
     u8"                [/image ФАЙЛ] [/boards N] [/yes] [/hold]\n"
     u8"\n"
     u8"/ports ПОРТЫ — порты стенда через запятую: COM3,COM4 или адаптеры\n"
-    u8"    usb:VID:PID[:СЕРИЙНЫЙ_НОМЕР] и location:ПУТЬ (до 16 портов)\n"
+    u8"    usb:VID:PID[:СЕРИЙНЫЙ_НОМЕР][:ifN] и location:ПУТЬ[:ifN], где :ifN —\n"
+    u8"    USB-интерфейс, один порт адаптера на несколько портов (до 16 портов)\n"
     u8"/all — каждый USB-адаптер, и подключённые позже\n"
-    u8"/match usb:VID:PID — вместе с /all: только адаптеры с этими кодами\n"
+    u8"/match usb:VID:PID[:ifN] — вместе с /all: только адаптеры с этими кодами\n"
+    u8"    (и только этот интерфейс каждого)\n"
     u8"/records ФАЙЛ — файл записей ремонтов\n"
     u8"/image ФАЙЛ — образ для прошивки (иначе image_repair.bin рядом с программой)\n"
     u8"/boards N — закрыть окно после N прошивок; код выхода 0, если все платы\n"

@@ -91,7 +91,9 @@ void ShowRun(const SlotStatus& slot, SteadyTime now, RowView& view) {
 // for a long reason still tells whether to take the board off.
 void ShowIdle(const SlotStatus& slot, RowView& view) {
     view.tone = IdleTone(slot.phase);
-    view.state = IdleWords(slot.phase);
+    view.state = slot.phase == SlotPhase::Busy && slot.heldBySlot > 0
+                     ? u8"Порт занят слотом " + std::string(1, SlotKey(slot.heldBySlot))
+                     : std::string(IdleWords(slot.phase));
     if (!slot.hasOutcome) {
         return;
     }

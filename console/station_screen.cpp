@@ -95,12 +95,19 @@ std::string Running(const SlotStatus& slot, SteadyTime now, int columns) {
     return FirstThatFits(forms, columns);
 }
 
+// Who holds a busy slot's port: another program, or another slot whose place leads to the
+// same port.
+std::string BusyWords(const SlotStatus& slot) {
+    return slot.heldBySlot > 0 ? u8"порт занят слотом " + std::string(1, SlotKey(slot.heldBySlot))
+                               : std::string(u8"порт занят другой программой");
+}
+
 // What the slot does now, and the last outcome while it waits for the next board: a board
 // failed on a suspect slot to be tried on another one before what the slot does.
 std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, ScreenTone& tone) {
     const std::string last = slot.hasOutcome ? Outcome(slot.lastOutcome) : std::string();
     tone = slot.hasOutcome ? OutcomeTone(slot.lastOutcome) : ScreenTone::Plain;
-    auto after = [&](const char* words) {
+    auto after = [&](const std::string& words) {
         if (RetryElsewhere(slot)) {
             return FirstThatFits({Joined({last, kRetryElsewhere, words}, u8" · "),
                                   Joined({last, kRetryElsewhere}, u8" · "),
@@ -115,7 +122,7 @@ std::string StateWords(const SlotStatus& slot, SteadyTime now, int columns, Scre
         case SlotPhase::Absent:
             return after(u8"нет адаптера");
         case SlotPhase::Busy:
-            return after(u8"порт занят другой программой");
+            return after(BusyWords(slot));
         case SlotPhase::Settling:
             return after(u8"снимите плату");
         case SlotPhase::Waiting:
@@ -209,7 +216,7 @@ std::string SlotEventLine(const SlotStatus& slot, SlotEvent event) {
         case SlotEvent::Absent:
             return head + u8"нет адаптера";
         case SlotEvent::Busy:
-            return head + u8"порт занят другой программой";
+            return head + BusyWords(slot);
         case SlotEvent::Waiting:
             return head + u8"ждёт плату";
         case SlotEvent::Started:

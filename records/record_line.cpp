@@ -26,6 +26,8 @@ constexpr int kImageSegments = 3;
 constexpr int64_t kLargestSlot = 16;
 // A board takes at most the image, whose three segments are each at most kLargestSegment.
 constexpr int64_t kMostBytesSent = kImageSegments * kLargestSegment;
+// USB interface numbers are one byte.
+constexpr int64_t kLastInterface = 255;
 
 // A JSON number's text (as the scanner lets numbers through) as seconds between 0 and a day,
 // to a few units in the last place: a run's length needs no more, and the library's exact
@@ -137,6 +139,26 @@ public:
         const std::from_chars_result result = std::from_chars(text.data(), end, out);
         if (result.ec != std::errc() || result.ptr != end || out < lowest || out > highest) {
             oddFigure = oddFigure != nullptr ? oddFigure : name;
+        }
+        return true;
+    }
+
+    // A detail of the port rather than of the run: a whole number from lowest to highest, else
+    // out is left as it was, whatever the value (a text, a fraction, a figure out of range),
+    // so that no run's record is lost to an identity it cannot show.
+    bool WholeOrIgnored(int64_t lowest, int64_t highest, int64_t& out) {
+        if (json_.Next() != Type::Number) {
+            return json_.Skip();
+        }
+        std::string_view text;
+        if (!json_.ReadNumber(text)) {
+            return false;
+        }
+        const char* const end = text.data() + text.size();
+        int64_t value = 0;
+        const std::from_chars_result result = std::from_chars(text.data(), end, value);
+        if (result.ec == std::errc() && result.ptr == end && value >= lowest && value <= highest) {
+            out = value;
         }
         return true;
     }
@@ -293,7 +315,7 @@ bool RecordLineReader::Read(std::string_view line, RunFacts& run, std::string& d
     int64_t interfaceNumber = -1;
     auto identityMember = [&](std::string_view key) {
         if (key == "interface") {
-            return parse.Integer(interfaceNumber);
+            return parse.WholeOrIgnored(0, kLastInterface, interfaceNumber);
         }
         std::string* field = key == "kind"            ? &kind_
                              : key == "vendor_id"     ? &vendorId_

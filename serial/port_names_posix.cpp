@@ -4,6 +4,9 @@
 // paths tell letter case apart, and two paths to one device are told apart by the device.
 #include "serial/port_names.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +41,14 @@ std::string CanonicalPortName(const std::string& name) {
 
 bool SamePortName(const std::string& a, const std::string& b) {
     return a == b;
+}
+
+std::string PortDevice(const std::string& name) {
+    struct stat status;
+    if (name.empty() || stat(name.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) {
+        return std::string();
+    }
+    return std::to_string(major(status.st_rdev)) + ":" + std::to_string(minor(status.st_rdev));
 }
 
 std::string PortOpenName(const std::string& name) {

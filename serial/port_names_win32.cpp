@@ -34,6 +34,10 @@ bool SamePortName(const std::string& a, const std::string& b) {
     return Upper(CanonicalPortName(a)) == Upper(CanonicalPortName(b));
 }
 
+std::string PortDevice(const std::string& name) {
+    return Upper(CanonicalPortName(name));
+}
+
 std::string PortOpenName(const std::string& name) {
     const std::string canonical = CanonicalPortName(name);
     return IsComName(canonical) ? std::string("\\\\.\\") + canonical : name;

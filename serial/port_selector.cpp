@@ -120,6 +120,10 @@ bool ParsePortSelector(const std::string& text, PortSelector& selector, std::str
         selector.kind = PortSelector::Kind::Location;
         return true;
     }
+    if (IsMisnumberedComName(text)) {
+        error = "'" + text + "' is not a port name: a COM port's number has no leading zero";
+        return false;
+    }
     selector.name = CanonicalPortName(text);
     return true;
 }

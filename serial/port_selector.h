@@ -22,7 +22,8 @@ struct PortSelector {
     int interfaceNumber = -1;  // Usb, Location: the port's USB interface; -1 matches any
 };
 
-// False with a reason when the text starts like an identity but does not form one.
+// False with a reason when the text starts like an identity but does not form one, or is a
+// COM name with a leading zero (IsMisnumberedComName).
 bool ParsePortSelector(const std::string& text, PortSelector& selector, std::string& error);
 
 // A name matches the port's name (SamePortName) or one of its stable names; USB ids match

@@ -3,6 +3,7 @@
 // lock that no slot holds across a run or a port operation.
 #include "station/station.h"
 
+#include "serial/port_names.h"
 #include "serial/port_presence.h"
 
 namespace {
@@ -136,6 +137,9 @@ void Station::AddSlot(const PortSelector& place) {
     hooks.run = [this](StationSlot& slot, PortHandle port, const std::string& name) {
         return RunAndCount(slot, port, name);
     };
+    hooks.holder = [this](int number, const std::string& name) {
+        return SlotHolding(number, name);
+    };
     hooks.arming = [this] { return Arming(); };
     hooks.takeRun = [this] { return TakeRun(); };
     hooks.changed = changed_;
@@ -191,6 +195,26 @@ bool Station::PlacePresent(const PortSelector& place, const std::string& name,
     }
     std::string found = name;
     return ResolvePlace(place, found, identity) && found == name;
+}
+
+// The slot other than `asking` that has the port open: the same device, in a phase in which
+// the slot holds its port.
+int Station::SlotHolding(int asking, const std::string& name) {
+    const std::string device = PortDevice(name);
+    if (device.empty()) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const std::unique_ptr<StationSlot>& slot : slots_) {
+        const SlotStatus status = slot->Status();
+        const bool holds = status.phase == SlotPhase::Settling ||
+                           status.phase == SlotPhase::Waiting ||
+                           status.phase == SlotPhase::Running || status.phase == SlotPhase::Asking;
+        if (status.number != asking && holds && PortDevice(status.portName) == device) {
+            return status.number;
+        }
+    }
+    return 0;
 }
 
 bool Station::TakeRun() {

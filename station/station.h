@@ -83,6 +83,7 @@ public:
 private:
     bool ResolvePlace(const PortSelector& place, std::string& name, PortIdentity& identity);
     bool PlacePresent(const PortSelector& place, const std::string& name, PortIdentity identity);
+    int SlotHolding(int asking, const std::string& name);
     bool NeedsPresentPorts() const;
     void RefreshPresentPorts();
     void AddSlot(const PortSelector& place);

@@ -22,25 +22,27 @@ bool CheckPlace(const std::string& text, const PortSelector& place,
     return true;
 }
 
-// A place as the plan compares it with the others: its selector, and the device a name leads
-// to (Linux: links and other spellings of one device path lead to one device).
+// A place as the plan compares it with the others: its selector, and the device it leads to
+// (PortDevice): a name's, or that of the one port present an identity stands for. A name and
+// an identity of one adapter, or a link and its target, lead to one device.
 struct PlannedPlace {
     std::string text;
     PortSelector selector;
     std::string device;
 };
 
-// Two places stand for one port when they say the same, in any spelling of a name, when two
-// names lead to one device, or when both stand for the same one port present.
-bool SamePlace(const PlannedPlace& a, const PlannedPlace& b,
-               const std::vector<PortIdentity>& present) {
-    if (SameSelector(a.selector, b.selector) || (!a.device.empty() && a.device == b.device)) {
-        return true;
+std::string PlaceDevice(const PortSelector& place, const std::vector<PortIdentity>& present) {
+    if (place.kind == PortSelector::Kind::Name) {
+        return PortDevice(place.name);
     }
-    const std::vector<PortIdentity> first = MatchingPorts(a.selector, present);
-    const std::vector<PortIdentity> second = MatchingPorts(b.selector, present);
-    return first.size() == 1 && second.size() == 1 &&
-           SamePortName(first.front().name, second.front().name);
+    const std::vector<PortIdentity> matches = MatchingPorts(place, present);
+    return matches.size() == 1 ? PortDevice(matches.front().name) : std::string();
+}
+
+// Two places stand for one port when they say the same, in any spelling of a name, or when
+// both lead to one device present.
+bool SamePlace(const PlannedPlace& a, const PlannedPlace& b) {
+    return SameSelector(a.selector, b.selector) || (!a.device.empty() && a.device == b.device);
 }
 
 }  // namespace
@@ -58,11 +60,9 @@ bool MakeStationPlan(const StationRequest& request, StationPlan& plan, std::stri
             !CheckPlace(text, place.selector, present, error)) {
             return false;
         }
-        if (place.selector.kind == PortSelector::Kind::Name) {
-            place.device = DescribePort(place.selector.name).devicePath;
-        }
+        place.device = PlaceDevice(place.selector, present);
         for (const PlannedPlace& other : places) {
-            if (SamePlace(other, place, present)) {
+            if (SamePlace(other, place)) {
                 error = "the port " + text + " is given twice" +
                         (other.text == text ? std::string() : ", also as " + other.text);
                 return false;
@@ -78,7 +78,7 @@ bool MakeStationPlan(const StationRequest& request, StationPlan& plan, std::stri
             return false;
         }
         if (match.kind != PortSelector::Kind::Usb) {
-            error = "--match takes usb:VID:PID, not '" + request.match + "'";
+            error = "--match takes usb:VID:PID[:SERIAL][:ifN], not '" + request.match + "'";
             return false;
         }
         plan.match = match;

@@ -77,8 +77,9 @@ void StationSlot::Loop() {
         const std::string name = Status().portName;
         const PortHandle port = OpenComPort(name.c_str());
         if (port == kInvalidPortHandle) {
-            // Held by another program, or an adapter on its way out: one that is seen gone
-            // before the port opens again was plugged in again, with a new board.
+            // Held by another program or slot, or an adapter on its way out: one that is seen
+            // gone before the port opens again was plugged in again, with a new board.
+            NoteHolder(name);
             SetPhase(SlotPhase::Busy, SlotEvent::Busy);
             const bool seenGone = PauseWatchingPresence(times_.busyRetry);  // always: no spin
             settleFirst = settleFirst && !seenGone;
@@ -155,6 +156,22 @@ bool StationSlot::StillPresent() {
 
 // Phases that the operator follows are announced once, when they are entered: the first one
 // too, since a slot starts in none of them.
+// Two places that lead to one port (a name and an adapter's identity, once the adapter
+// moved) make two slots on it: the operator is told which slot holds it.
+// A slot already busy is redrawn when the holder it shows changes.
+void StationSlot::NoteHolder(const std::string& name) {
+    const int holder = hooks_.holder ? hooks_.holder(number_, name) : 0;
+    bool redraw = false;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        redraw = status_.phase == SlotPhase::Busy && status_.heldBySlot != holder;
+        status_.heldBySlot = holder;
+    }
+    if (redraw) {
+        hooks_.changed(number_, SlotEvent::Redrawn);
+    }
+}
+
 void StationSlot::SetPhase(SlotPhase phase, SlotEvent event) {
     {
         std::lock_guard<std::mutex> hold(mutex_);

@@ -25,7 +25,7 @@
 enum class SlotPhase {
     Starting,  // the slot has not looked at its port yet
     Absent,    // no device stands behind the port: the adapter is not plugged in
-    Busy,      // another program holds the port
+    Busy,      // another program, or another slot of the station, holds the port
     Settling,  // the line must be quiet before the next board: the last one may still talk
     Waiting,   // armed: waiting for a board's first prompt, without a time limit
     Running,   // a repair is in progress
@@ -76,6 +76,8 @@ struct SlotStatus {
     std::string portName;   // the port's name (CanonicalPortName), as last resolved
     PortIdentity identity;  // as last seen
     SlotPhase phase = SlotPhase::Starting;
+    // Busy: the station's slot that holds the port, 0 when another program holds it.
+    int heldBySlot = 0;
     std::string keyPrompt;  // UTF-8, while Asking
     // The run in progress, as its observer reports it (see RunProgressed), and what the
     // line has carried of it.
@@ -116,6 +118,9 @@ struct SlotHooks {
     BoardRun run;
     // False once the station arms no more boards (stopping, or enough boards taken).
     std::function<bool()> arming;
+    // The number of another of the station's slots that holds the port `name` open, 0 when
+    // none does: asked when the port does not open. Optional.
+    std::function<int(int number, const std::string& name)> holder;
     // Takes one of the runs the station may still start; false when none is left.
     std::function<bool()> takeRun;
     // Something the operator should see changed (the screen redraws, a plain line is
@@ -175,6 +180,7 @@ private:
     // was last described.
     bool Resolve();
     bool StillPresent();
+    void NoteHolder(const std::string& name);
     void SetPhase(SlotPhase phase, SlotEvent event = SlotEvent::Redrawn);
     void Finish(const SlotOutcome& outcome);
     void PauseUnlessStopped(std::chrono::milliseconds pause);

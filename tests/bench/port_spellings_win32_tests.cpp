@@ -15,7 +15,8 @@ TEST(PortSpellings, OnePortInEverySpelling) {
     PortIdentity com3;
     com3.name = "COM3";
     com3.kind = PortIdentity::Kind::Other;
-    for (const char* spelling : {"COM3", "com3", "\\\\.\\COM3", "\\\\.\\com3", "\\\\.\\Com3"}) {
+    for (const char* spelling : {"COM3", "com3", "\\\\.\\COM3", "\\\\.\\com3", "\\\\.\\Com3",
+                                 "COM3:", "\\\\?\\com3", " COM3 "}) {
         SCOPED_TRACE(spelling);
         EXPECT_TRUE(KeptPortMatches(spelling, com3));
         EXPECT_TRUE(SameKeptPort(spelling, "COM3"));

@@ -29,6 +29,8 @@ SlotStatus AfterRun(SlotOutcome::Kind kind, const std::string& reason, SlotPhase
 TEST(RowView, EveryStateInWordsWithItsTone) {
     const SteadyTime now = std::chrono::steady_clock::now();
     SlotStatus asking = Slot(11, SlotPhase::Asking);
+    SlotStatus heldBySlot = Slot(2, SlotPhase::Busy);
+    heldBySlot.heldBySlot = 12;
     asking.keyPrompt = u8"Отпустите клавишу POWER и SA2";
     const struct {
         SlotStatus slot;
@@ -40,6 +42,7 @@ TEST(RowView, EveryStateInWordsWithItsTone) {
         {Slot(1, SlotPhase::Starting), u8"Проверка порта", RowTone::Plain, 0, ""},
         {Slot(1, SlotPhase::Absent), u8"Нет адаптера", RowTone::Quiet, 0, ""},
         {Slot(1, SlotPhase::Busy), u8"Порт занят другой программой", RowTone::Quiet, 0, ""},
+        {heldBySlot, u8"Порт занят слотом c", RowTone::Quiet, 0, ""},
         {Slot(1, SlotPhase::Waiting), u8"Ждёт плату", RowTone::Plain, 0, ""},
         {Slot(1, SlotPhase::Stopped), u8"Остановлен", RowTone::Quiet, 0, ""},
         {asking, u8"Отпустите клавишу POWER и SA2", RowTone::Asking, 0, ""},

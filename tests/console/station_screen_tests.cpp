@@ -41,6 +41,11 @@ TEST(StationScreen, EachPhaseInItsOwnWords) {
     for (const auto& c : cases) {
         EXPECT_EQ(StateOf(Slot(c.phase)), c.words);
     }
+    // A port that two places lead to is held by the other slot, not by another program.
+    SlotStatus held = Slot(SlotPhase::Busy);
+    held.heldBySlot = 10;
+    EXPECT_EQ(StateOf(held), u8"порт занят слотом a");
+    EXPECT_EQ(SlotEventLine(held, SlotEvent::Busy), u8"1 COM3: порт занят слотом a");
 }
 
 // Off a terminal a line is printed for what happened; a slot is added before it has looked

@@ -205,6 +205,6 @@ broken "the port $dev/ttyUSB5 is given twice, also as usb:0403:6011:FT4ABCDE:if2
     --station --port usb:0403:6011:FT4ABCDE:if2 --port "$dev/ttyUSB5"
 broken "'location:1-1.5:ifx' does not end with a USB interface: :if0 to :if255, e.g. location:1-1.5:if1 (see --list)" \
     --station --port location:1-1.5:ifx
-broken "--match takes usb:VID:PID, not 'location:1-1.2'" --station --all --match location:1-1.2
+broken "--match takes usb:VID:PID[:SERIAL][:ifN], not 'location:1-1.2'" --station --all --match location:1-1.2
 
 checks_end "repairveld identity end to end"

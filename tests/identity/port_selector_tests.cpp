@@ -81,6 +81,48 @@ TEST(PortSelectorParse, MalformedIdentitiesAreRefusedWithAReason) {
     }
 }
 
+// Every spelling Windows reads as one COM port is that port's one name; a number with a
+// leading zero names no port and is refused rather than read as the port it resembles.
+TEST(ComNameSpellings, EachIsOneNameOrRefused) {
+    struct Case {
+        const char* written;
+        const char* canonical;  // null: refused as a port name
+    };
+    const Case cases[] = {
+        {"COM5", "COM5"},
+        {"com5", "COM5"},
+        {"COM5:", "COM5"},
+        {"\\\\.\\com5", "COM5"},
+        {"\\\\?\\COM5", "COM5"},
+        {"\\\\?\\com5:", "COM5"},
+        {"  com5\t", "COM5"},
+        {" COM12: ", "COM12"},
+        {"COM0", "COM0"},
+        {"COM05", nullptr},
+        {"\\\\.\\COM012", nullptr},
+        {" com00:", nullptr},
+        {"COM5::", "COM5::"},
+        {"COM 5", "COM 5"},
+        {"COM5x", "COM5x"},
+        {"\\\\?\\", "\\\\?\\"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/COM5:", "/dev/COM5:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(IsMisnumberedComName(c.written), c.canonical == nullptr);
+        PortSelector selector;
+        std::string error;
+        EXPECT_EQ(ParsePortSelector(c.written, selector, error), c.canonical != nullptr) << error;
+        if (c.canonical != nullptr) {
+            EXPECT_EQ(CanonicalComName(c.written), c.canonical);
+        } else {
+            EXPECT_EQ(error, "'" + std::string(c.written) +
+                                 "' is not a port name: a COM port's number has no leading zero");
+        }
+    }
+}
+
 PortIdentity Usb(const char* name, uint16_t vendorId, uint16_t productId, const char* serial,
                  const char* location) {
     PortIdentity port;

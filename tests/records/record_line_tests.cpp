@@ -65,7 +65,9 @@ TEST(RecordLine, ARecordsFields) {
 }
 
 // The ports of one adapter of several share its ids, serial number and socket: the interface
-// tells them apart; records made before the interface was recorded read as before.
+// tells them apart; records made before the interface was recorded read as before, and an
+// interface no adapter has (a text, a negative, a fraction, a huge one) is left out of the
+// adapter without costing the run its record.
 TEST(RecordLine, TheInterfaceTellsThePortsOfOneAdapterApart) {
     const struct {
         Json identityChange;
@@ -74,6 +76,14 @@ TEST(RecordLine, TheInterfaceTellsThePortsOfOneAdapterApart) {
         {Json::object(), "0403:6001 A12345 @1-1.3"},
         {{{"interface", 2}}, "0403:6001 A12345 @1-1.3:if2"},
         {{{"interface", 0}, {"location", nullptr}}, "0403:6001 A12345 :if0"},
+        {{{"interface", 255}}, "0403:6001 A12345 @1-1.3:if255"},
+        {{{"interface", "2"}}, "0403:6001 A12345 @1-1.3"},
+        {{{"interface", -3}}, "0403:6001 A12345 @1-1.3"},
+        {{{"interface", 256}}, "0403:6001 A12345 @1-1.3"},
+        {{{"interface", 2.5}}, "0403:6001 A12345 @1-1.3"},
+        {{{"interface", 1e300}}, "0403:6001 A12345 @1-1.3"},
+        {{{"interface", 18446744073709551615u}}, "0403:6001 A12345 @1-1.3"},
+        {{{"interface", Json::array({1})}}, "0403:6001 A12345 @1-1.3"},
     };
     for (const auto& c : cases) {
         Json record = StationRecord();

@@ -46,6 +46,8 @@ TEST(ComPortNames, SpellingsOfOneName) {
         {"\\\\.\\cOm3", "COM3", "\\\\.\\COM3"},
         {"COM12", "COM12", "\\\\.\\COM12"},
         {"\\\\.\\com254", "COM254", "\\\\.\\COM254"},
+        {"\\\\?\\com5:", "COM5", "\\\\.\\COM5"},
+        {" COM5 ", "COM5", "\\\\.\\COM5"},
         {"\\\\.\\CNCA0", "\\\\.\\CNCA0", "\\\\.\\CNCA0"},
         {"CNCA0", "CNCA0", "CNCA0"},
         {"COM", "COM", "COM"},

@@ -231,13 +231,15 @@ TEST_F(StationAdaptersTest, MatchWithAnInterfaceTakesThatPortOfEachAdapter) {
 }
 
 // A port given twice is refused however it is spelt: by name, through a link, by its
-// adapter's ids, socket or interface; two ports of one adapter are two ports, and a name
-// in another letter case is another device path.
+// adapter's ids, socket or interface, or by a link to it and by its adapter; two ports of one
+// adapter are two ports, and a name in another letter case is another device path.
 TEST(StationPlanTwice, APortGivenTwiceInAnySpellingIsRefused) {
     FakePortBench bench(kStandardBench);
     ASSERT_TRUE(bench.ok());
     const std::string alias = bench.devices() + "/../alias-of-ttyUSB1";
     std::filesystem::create_symlink(bench.PathOf("ttyUSB1"), alias);
+    const std::string linkToFtdi = bench.devices() + "/../board-3";
+    std::filesystem::create_symlink(bench.PathOf("ttyUSB0"), linkToFtdi);
     const std::string byId =
         bench.devices() + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A12345-if00-port0";
     const struct {
@@ -253,6 +255,9 @@ TEST(StationPlanTwice, APortGivenTwiceInAnySpellingIsRefused) {
         {"location:1-1.5:if2", bench.PathOf("ttyUSB5"), true},
         {"usb:0403:6011:FT4ABCDE:if3", "location:1-1.5:if3", true},
         {alias, bench.PathOf("ttyUSB1"), true},
+        {linkToFtdi, "usb:0403:6001:A12345", true},
+        {"location:1-1.1", linkToFtdi, true},
+        {"location:1-1.5:if2", linkToFtdi, false},
         {"location:1-1.9:if1", "location:1-1.9:if1", true},
         {"location:1-1.5:if1", "location:1-1.5:if2", false},
         {bench.PathOf("ttyUSB1"), bench.PathOf("ttyUSB2"), false},
@@ -271,6 +276,7 @@ TEST(StationPlanTwice, APortGivenTwiceInAnySpellingIsRefused) {
         }
     }
     std::filesystem::remove(alias);
+    std::filesystem::remove(linkToFtdi);
 }
 
 // An identity that several ports of one adapter match names none of them; the advice names

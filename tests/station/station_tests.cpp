@@ -198,6 +198,22 @@ TEST_F(StationTest, SwapSeenWhileThePortIsBusyArmsWithoutSettling) {
     ASSERT_TRUE(WaitUntil([&] { return Runs() == 2; }, 3s)) << "the new board's prompt was lost";
 }
 
+// Two places that lead to one port, as when a plan was made before an adapter moved: the
+// slot left without it says which slot holds the port, not that another program does.
+TEST_F(StationTest, ASlotOnAPortAnotherSlotHoldsSaysWhichSlot) {
+    PtyPair& adapter = PlugIn("bench1");
+    fs::create_symlink(adapter.slave_path(), folder_ / "bench1-again");
+    StartStation({"bench1", "bench1-again"});
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<SlotStatus> slots = station_->Statuses();
+        const auto heldBy = [](const SlotStatus& left, const SlotStatus& holder) {
+            return left.phase == SlotPhase::Busy && left.heldBySlot == holder.number &&
+                   holder.phase == SlotPhase::Waiting;
+        };
+        return heldBy(slots[0], slots[1]) || heldBy(slots[1], slots[0]);
+    }));
+}
+
 TEST_F(StationTest, KeyPromptsAreAnsweredBySlotKeyAndEnterOnlyWhenOneAsks) {
     askOperator_ = true;
     PtyPair& first = PlugIn("bench1");
