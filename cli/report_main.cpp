@@ -58,7 +58,7 @@ bool OutputsApartFromPrinted(const std::vector<std::string>& outputs, std::strin
         return true;
     }
     for (const std::string& name : outputs) {
-        if (IdentifyFile(name, output) && output == printed) {
+        if (IdentifyFile(name, output) && MayBeOneFile(output, printed)) {
             error = "'" + name + "' is where the report is printed: it is not written over";
             return false;
         }

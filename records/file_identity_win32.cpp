@@ -1,12 +1,15 @@
 // A file's identity from GetFileInformationByHandle, through a handle that asks for no access,
 // so that a file another program holds open (the bench appending its records) is asked too; a
-// regular file opened through a handle asked the same way before it is read.
+// regular file opened through a handle asked the same way before it is read. A name Windows
+// opens as a device is refused before any handle: even one that asks for no access opens a
+// serial port.
 #include "records/file_identity.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "records/system_text.h"
@@ -15,14 +18,20 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The full path in upper case: Windows names files without regard to letter case.
+// The full path in upper case, its short names made long: Windows names files without regard
+// to letter case, and a path may be spelled with a folder's short name. As given when unknown.
 std::string FullPathKey(const std::string& path) {
     const DWORD length = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
     std::vector<char> full(length + 1, '\0');
     if (length == 0 || GetFullPathNameA(path.c_str(), length + 1, full.data(), nullptr) == 0) {
         return path;
     }
-    CharUpperBuffA(full.data(), length);
+    const DWORD longLength = GetLongPathNameA(full.data(), nullptr, 0);
+    std::vector<char> longer(longLength + 1, '\0');
+    if (longLength != 0 && GetLongPathNameA(full.data(), longer.data(), longLength + 1) != 0) {
+        full.swap(longer);
+    }
+    CharUpperBuffA(full.data(), static_cast<DWORD>(std::strlen(full.data())));
     return full.data();
 }
 
@@ -34,8 +43,9 @@ bool FromHandle(HANDLE file, const std::string& path, FileIdentity& identity,
     identity.volume = information.dwVolumeSerialNumber;
     identity.index =
         (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    // No index: known by the full path.
+    // No index: known by the full path for sure, and by its name as maybe.
     identity.path = identity.index == 0 ? FullPathKey(path) : std::string();
+    identity.name = FinalName(identity.path);
     return true;
 }
 
@@ -59,6 +69,9 @@ std::FILE* ReadStream(HANDLE file, std::string& reason) {
 }  // namespace
 
 bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+    if (NamesDevice(path)) {
+        return false;  // not opened, not even to be asked
+    }
     const HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -77,6 +90,10 @@ bool IdentifyOpenFile(std::FILE* file, const std::string& path, FileIdentity& id
 }
 
 std::FILE* OpenRegularFile(const std::string& path, FileIdentity& identity, std::string& reason) {
+    if (NamesDevice(path)) {
+        reason = "is not a regular file";
+        return nullptr;
+    }
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {

@@ -15,7 +15,8 @@ std::pair<std::string, std::string> FolderAndName(const std::string& path) {
     return {path.substr(0, separator + 1), path.substr(separator + 1)};
 }
 
-// By the files' identities; two files not there yet by their folders' and their names.
+// By the files' identities, one that may be the other taken for it; two files not there yet by
+// their folders' and their names.
 bool SameFile(const std::string& a, const std::string& b) {
     FileIdentity first;
     FileIdentity second;
@@ -25,13 +26,13 @@ bool SameFile(const std::string& a, const std::string& b) {
     const bool firstThere = IdentifyFile(a, first);
     const bool secondThere = IdentifyFile(b, second);
     if (firstThere || secondThere) {
-        return firstThere && secondThere && first == second;
+        return firstThere && secondThere && MayBeOneFile(first, second);
     }
     const auto firstPlace = FolderAndName(a);
     const auto secondPlace = FolderAndName(b);
     return firstPlace.second == secondPlace.second && !firstPlace.second.empty() &&
            IdentifyFile(firstPlace.first, first) && IdentifyFile(secondPlace.first, second) &&
-           first == second;
+           MayBeOneFile(first, second);
 }
 
 // "a records file read", naming the input too when it is spelled otherwise.

@@ -4,8 +4,9 @@
 // written. A failed or killed report leaves any earlier file as it was and no part of a file
 // under its name (a killed one may leave its working file); two reports writing one target at
 // once each write their own, and the last one whole is the target. A target that is a link is
-// written through to the file it names (POSIX; Windows refuses a link), keeping that file's
-// permissions; a target that is no regular file (a folder, a FIFO, a device) is refused.
+// written through to the file it names (POSIX; Windows refuses a link). The file replaced keeps
+// its permission bits and, as far as the user may give them, its owner and group; a target
+// that is no regular file (a folder, a FIFO, a device) is refused.
 #pragma once
 
 #include <cstdio>
@@ -59,7 +60,8 @@ std::string WorkingCandidate(const std::string& place);
 // system's reason or the target's fault in words. The file a target's bytes take the place of:
 bool OutputPlace(const std::string& target, std::string& place, std::string& reason);
 // A working file beside place, created new (never one there before, never through a link),
-// with the permissions of the file at place when there is one:
+// with the permission bits (and owner and group as far as allowed) of the file at place when
+// there is one:
 bool CreateWorking(const std::string& place, WorkingFile& working, std::string& reason);
 // The written bytes on the disk:
 bool SyncToDisk(std::FILE* file, std::string& reason);

@@ -1,6 +1,6 @@
 // realpath for a target that is a link, a working file opened O_CREAT | O_EXCL | O_NOFOLLOW
-// with the target's mode, fdatasync and rename; the working file unlinked only while lstat
-// finds the file created.
+// with the target's owner, group and mode, fdatasync and rename; the working file unlinked only
+// while lstat finds the file created.
 #include "report/output_file.h"
 
 #include <fcntl.h>
@@ -17,6 +17,17 @@ namespace {
 
 // Names enough that only a folder filled on purpose runs out of them.
 constexpr int kWorkingAttempts = 100;
+
+// The replaced file's owner and group on the working file, as far as this user may give them
+// (a member of the group may at least keep the group), and its permission bits. Not its
+// set-user-ID, set-group-ID or sticky bits: a report is data, and those bits on a file that
+// may now belong to another user would grant what its owner never granted.
+bool TakeOwnerAndMode(int descriptor, const struct stat& existing) {
+    if (fchown(descriptor, existing.st_uid, existing.st_gid) != 0) {
+        (void)!fchown(descriptor, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    return fchmod(descriptor, existing.st_mode & 0777) == 0;
+}
 
 }  // namespace
 
@@ -68,7 +79,7 @@ bool CreateWorking(const std::string& place, WorkingFile& working, std::string& 
         working = WorkingFile();
         return false;
     }
-    if ((there && fchmod(descriptor, existing.st_mode & 07777) != 0) ||
+    if ((there && !TakeOwnerAndMode(descriptor, existing)) ||
         (working.file = fdopen(descriptor, "wb")) == nullptr ||
         !IdentifyOpenFile(working.file, working.path, working.identity)) {
         reason = std::strerror(errno);

@@ -36,6 +36,10 @@ HANDLE OpenItself(const std::string& path) {
 
 bool OutputPlace(const std::string& target, std::string& place, std::string& reason) {
     place = target;
+    if (NamesDevice(target)) {
+        reason = "is not a regular file";  // and not opened: a free port would be taken
+        return false;
+    }
     const HANDLE file = OpenItself(target);
     if (file == INVALID_HANDLE_VALUE) {
         return true;  // not there yet, or not to be found: creating the working file tells

@@ -41,7 +41,8 @@ TEST_F(RecordsReadTest, AnOutputNeverWritesThroughALinkBesideIt) {
 }
 
 // A target that is no regular file is refused with its reason and nothing made beside it;
-// an existing file keeps its permissions.
+// an existing file keeps its permission bits, owner and group (another user's only when the
+// test runs as root), but no set-group-ID bit.
 TEST_F(RecordsReadTest, AnOutputIsARegularFileAndKeepsItsPermissions) {
     fs::create_directories(folder_ / "a-folder.csv");
     ASSERT_EQ(mkfifo((folder_ / "fifo.csv").c_str(), 0600), 0);
@@ -64,12 +65,18 @@ TEST_F(RecordsReadTest, AnOutputIsARegularFileAndKeepsItsPermissions) {
     EXPECT_EQ(fs::status(folder_ / "fifo.csv").type(), fs::file_type::fifo);
 
     const std::string kept = Write("kept.csv", "earlier\n");
-    ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+    const uid_t owner = geteuid() == 0 ? 4321 : geteuid();
+    const gid_t group = geteuid() == 0 ? 4322 : getegid();
+    ASSERT_EQ(chown(kept.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(kept.c_str(), 02640), 0);
     std::string error;
     ASSERT_TRUE(WriteWholeFile(kept, "table\n", error)) << error;
     struct stat status;
     ASSERT_EQ(stat(kept.c_str(), &status), 0);
+    EXPECT_EQ(Content(kept), "table\n");
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
 }
 
 // A working file taken away and its name made a link to the records: giving up removes
