@@ -104,7 +104,9 @@ void StationSlot::Loop() {
             SetPhase(SlotPhase::Waiting, SlotEvent::Waiting);
             watch = AwaitFirstPrompt(port, stop);
         }
-        if (watch != LineWatch::Seen || !hooks_.takeRun()) {
+        // A hold may come between the board's prompt and its run (another slot's «Проверено»
+        // lets the watch hold this one): a held slot starts nothing.
+        if (watch != LineWatch::Seen || Held() || !hooks_.takeRun()) {
             ClosePort(port);
             settleFirst = settleFirst && watch != LineWatch::DeviceGone;
             continue;

@@ -1,8 +1,8 @@
 #include "watch/bench_history.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "records/file_identity.h"
 #include "records/record_reader.h"
 #include "report/suspect_run.h"
 #include "report/suspects.h"
@@ -16,20 +16,16 @@ public:
     SuspectTallies tallies;
 };
 
-bool FileThere(const std::string& path) {
-    std::FILE* const file = std::fopen(path.c_str(), "rb");
-    if (file != nullptr) {
-        std::fclose(file);
-    }
-    return file != nullptr;
-}
-
 }  // namespace
 
 std::map<std::string, RunTally> ReadBenchHistory(const std::string& recordsFile,
                                                  const std::string& host, std::string& error) {
     error.clear();
-    if (recordsFile.empty() || !FileThere(recordsFile)) {
+    // Asked by its name, never opened first: a FIFO would keep the station from starting, a
+    // serial device named as records would reset the board on it. A file not there yet has no
+    // history; what is not a regular file the records' reader refuses without opening it.
+    FileIdentity identity;
+    if (recordsFile.empty() || !IdentifyFile(recordsFile, identity)) {
         return {};
     }
     RecordsFiles files;

@@ -21,6 +21,7 @@ public:
         ended_.port = NativeToUtf8(start.portName.c_str());
         ended_.adapter = AdapterLabel(start.portIdentity);
         ended_.started = start.time;
+        suspectAtStart_ = watch_.Suspect(ended_.slot);
         prompts_ = PromptCounter();
         Pass([&](RunObserver& front) { front.RunStarted(start); });
     }
@@ -47,7 +48,9 @@ public:
         ended_.stop.exchangeBegan = end.outcome != RunOutcome::EndedBeforeWorker;
         ended_.stop.promptsSeen = prompts_.Seen();
         RunEnd marked = end;
-        marked.slotSuspect = watch_.RunEnded(ended_);
+        // A board begun on a suspect slot stays in doubt when the slot is checked under it
+        // (the cable swapped mid-run).
+        marked.slotSuspect = watch_.RunEnded(ended_) || suspectAtStart_;
         Pass([&](RunObserver& front) { front.RunEnded(marked); });
     }
 
@@ -62,12 +65,13 @@ private:
     WatchedFront& watch_;
     const std::unique_ptr<RunObserver> front_;
     SlotRunEnded ended_;
+    bool suspectAtStart_ = false;
     PromptCounter prompts_;
 };
 
 WatchedFront::WatchedFront(StationFront& front, std::map<std::string, RunTally> history, bool hold,
                            ChangeTold told)
-    : front_(front), told_(std::move(told)), watch_(std::move(history), hold), hold_(hold) {}
+    : front_(front), told_(std::move(told)), watch_(std::move(history), hold) {}
 
 void WatchedFront::Watch(Station& station) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -92,6 +96,11 @@ bool WatchedFront::RunEnded(const SlotRunEnded& run) {
     return suspect;
 }
 
+bool WatchedFront::Suspect(int slot) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return watch_.Suspect(slot);
+}
+
 void WatchedFront::Acknowledge(int slot) {
     std::vector<SlotChange> tell;
     {
@@ -105,15 +114,9 @@ void WatchedFront::SetHold(bool hold) {
     std::vector<SlotChange> tell;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        hold_ = hold;
         Apply(watch_.SetHold(hold), tell);
     }
     Tell(tell);
-}
-
-bool WatchedFront::Hold() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return hold_;
 }
 
 std::string WatchedFront::BenchNotice() const {

@@ -41,8 +41,8 @@ public:
     // The operator checked the slot's cable and adapter («Проверено»): its caution is cleared,
     // a hold released, and its history for the rule starts again now. From any thread.
     void Acknowledge(int slot);
+    // The bench's hold changed in its settings while it runs.
     void SetHold(bool hold);
-    bool Hold() const;
     // While the whole bench fails alike: «На всех слотах неудачи одинаково часто, 30 из 32:
     // выделяются образ или платы, а не слоты», UTF-8; empty otherwise.
     std::string BenchNotice() const;
@@ -52,6 +52,7 @@ private:
 
     // A run on `run.slot` ended; true when it ended on a suspect slot.
     bool RunEnded(const SlotRunEnded& run);
+    bool Suspect(int slot) const;
     // Under the lock: the station brought up to date with the answer for the slots it names
     // and the slot whose run ended (runSlot, 0: none); what to tell is kept for after it.
     void Apply(const SlotWatchAnswer& answer, std::vector<SlotChange>& tell, int runSlot = 0);
@@ -61,7 +62,6 @@ private:
     const ChangeTold told_;
     mutable std::mutex mutex_;
     SlotWatch watch_;
-    bool hold_;
     Station* station_ = nullptr;
     std::map<int, bool> retryLast_;  // per slot: its last board failed while it was suspect
     std::string notice_;

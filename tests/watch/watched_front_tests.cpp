@@ -247,6 +247,26 @@ TEST_F(WatchedStation, CautionAndChangeCarryTheEvidence) {
     EXPECT_TRUE(caution.retryLast);
 }
 
+// A board begun on a suspect slot stays in doubt when the operator checks the slot while it
+// runs (the cable swapped under it): its record is marked though the slot is clear by its end.
+TEST_F(WatchedStation, ABoardBegunOnASuspectSlotIsMarkedWhenCheckedMidRun) {
+    Start(false);
+    Play(*watch_, front_, Times(4, "2R 3R 4R 1F"));
+    front_.Heard();
+    const std::unique_ptr<RunObserver> run = watch_->ObserveRun(1);
+    RunStart start;
+    start.time = std::chrono::steady_clock::now();
+    start.portName = "COM1";
+    run->RunStarted(start);
+    watch_->Acknowledge(1);
+    RunEnd end;
+    end.time = start.time;
+    end.outcome = RunOutcome::Failed;
+    end.failureText = "no answer";
+    run->RunEnded(end);
+    EXPECT_EQ(front_.Heard(), " cleared1 marked1");
+}
+
 // The bench's earlier records as the watch's history: this host's counted runs per port, from
 // the records file; none when the file is not there yet.
 TEST(BenchHistory, ThisHostsCountedRunsPerPort) {
