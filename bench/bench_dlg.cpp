@@ -12,6 +12,7 @@
 #include "bench/log_dlg.h"
 #include "bench/resource.h"
 #include "bench/row_view.h"
+#include "bench/session_end.h"
 #include "bench/settings_dlg.h"
 #include "flash/repair_image.h"
 #include "records/host_name.h"
@@ -30,6 +31,9 @@ constexpr char kProgramName[] = "RepairVELDBench";
 constexpr UINT kSlotsChanged = WM_APP + 1;
 // The starter's thread posts this once the station has started, or its plan failed.
 constexpr UINT kStationStarted = WM_APP + 2;
+// How long the window waits for runs given up at the session's end: under the five seconds
+// Windows waits for a program before it ends it.
+constexpr DWORD kSessionEndWaitMs = 4000;
 // A report's thread posts this once its file is written, or could not be.
 constexpr UINT kReportDone = WM_APP + 3;
 constexpr UINT_PTR kRefreshTimer = 1;
@@ -109,6 +113,13 @@ std::string CBenchDlg::RecordsFile() const {
     return settings_.recordsFile.empty() ? UserRecordsFile() : settings_.recordsFile;
 }
 
+// New settings may name another records file while the boards of the old ones still run and
+// write theirs: until the next station starts, the report, the folder and the refusal to
+// write over records are about the file being written.
+std::string CBenchDlg::RecordsInUse() const {
+    return (station_ || starter_) && !stationRecords_.empty() ? stationRecords_ : RecordsFile();
+}
+
 std::string CBenchDlg::ImagePath() const {
     if (!options_.imagePath.empty()) {
         return AnsiFromUtf8(options_.imagePath);
@@ -176,6 +187,7 @@ void CBenchDlg::StartStation() {
     }
     const HWND window = m_hWnd;
     const std::string records = RecordsFile();
+    stationRecords_ = records;
     front_ = std::make_unique<BenchFront>(
         records, [window] { ::PostMessageW(window, kSlotsChanged, 0, 0); });
     StationRunSetup setup;
@@ -396,7 +408,8 @@ void CBenchDlg::ShowRows() {
 // being started and no dialog of the window is open: the window closes when it was asked to
 // or its boards are done, or starts the station of the settings chosen while boards ran.
 void CBenchDlg::EndOrRestartWhenDone(const StationTotals& totals) {
-    if (modalDepth_ > 0 || starter_ || (station_ && !station_->Ended())) {
+    // A report being written ends first: its thread is never waited for on the window's.
+    if (modalDepth_ > 0 || starter_ || report_ || (station_ && !station_->Ended())) {
         return;
     }
     const StationTotals life = tally_.Totals(totals);
@@ -471,6 +484,34 @@ int CBenchDlg::RunsInProgress() const {
     return count;
 }
 
+// A logoff, a shutdown or a restart for an update while boards run would cut them off in the
+// middle of their flash, without a record: the bench refuses it, takes no new board and closes
+// once the boards in progress have ended, as «Дождаться и закрыть» does.
+bool CBenchDlg::SessionMayEnd() {
+    Refresh();
+    if (RunsInProgress() == 0) {
+        return true;
+    }
+    CloseAs(Closing::LetFinish);
+    SayWhySessionWaits(m_hWnd, L"Идёт прошивка плат: стенд закроется, когда они закончатся.");
+    Refresh();
+    return false;
+}
+
+// The session ends anyway (the user chose to end the program): the runs are given up, so that
+// each leaves its record as not finished, and the window waits for them a little, within the
+// time Windows gives a program that has answered.
+void CBenchDlg::SessionEnds() {
+    CloseAs(Closing::GiveUp);
+    const DWORD started = GetTickCount();
+    while (station_ && !station_->Ended() && GetTickCount() - started < kSessionEndWaitMs) {
+        Sleep(50);
+    }
+    if (station_ && station_->Ended()) {
+        EndStation();
+    }
+}
+
 bool CBenchDlg::AnyRowAsking() const {
     for (const auto& row : rows_) {
         if (row->Asking()) {
@@ -488,7 +529,8 @@ bool CBenchDlg::AnyRowAsking() const {
 }
 
 // Closing is only ever raised: letting the boards finish never undoes giving them up. A
-// station still being started is stopped as soon as it is there.
+// station still being started arms no board: its starter stops it, before its slots start
+// when it can.
 void CBenchDlg::CloseAs(Closing closing) {
     if (closing <= closing_) {
         return;
@@ -498,6 +540,8 @@ void CBenchDlg::CloseAs(Closing closing) {
         station_->AbandonRuns();
     } else if (station_) {
         station_->StopArming();
+    } else if (starter_) {
+        starter_->StopArming();
     }
 }
 
@@ -505,7 +549,7 @@ void CBenchDlg::CloseAs(Closing closing) {
 // station is looked at again after each.
 void CBenchDlg::OnCancel() {
     if (!station_) {
-        if (starter_) {
+        if (starter_ || report_) {
             CloseAs(Closing::LetFinish);
         } else {
             Finish();
@@ -514,7 +558,7 @@ void CBenchDlg::OnCancel() {
     }
     Refresh();
     if (!station_) {
-        if (starter_) {
+        if (starter_ || report_) {
             CloseAs(Closing::LetFinish);
         }
         return;
@@ -662,6 +706,15 @@ bool CBenchDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& r
             }
             result = TRUE;
             return true;
+        case WM_QUERYENDSESSION:
+            result = SessionMayEnd() ? TRUE : FALSE;
+            return true;
+        case WM_ENDSESSION:
+            if (wParam) {
+                SessionEnds();
+            }
+            result = 0;
+            return true;
         case WM_CTLCOLORSTATIC:
             result = OnStaticColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
             if (result != 0) {
@@ -794,10 +847,14 @@ void CBenchDlg::OpenSettings() {
         options_.recordsFile.clear();
         options_.imagePath.clear();
         options_.hold = false;
-        if (station_ || starter_) {
+        if (station_ && watched_ && !settingsPending_ && SameBenchButHold(settings_, shown)) {
+            watched_->SetHold(Hold());
+        } else if (station_ || starter_) {
             settingsPending_ = true;
             if (station_) {
                 station_->StopArming();
+            } else {
+                starter_->StopArming();
             }
         } else {
             StartStation();
@@ -808,7 +865,7 @@ void CBenchDlg::OpenSettings() {
 
 // The records file selected in its folder; the folder alone while the file does not exist.
 void CBenchDlg::OpenRecordsFolder() {
-    const std::wstring file = WideFromAnsi(RecordsFile());
+    const std::wstring file = WideFromAnsi(RecordsInUse());
     if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES) {
         const std::wstring select = L"/select,\"" + file + L"\"";
         ShellExecuteW(m_hWnd, nullptr, L"explorer.exe", select.c_str(), nullptr, SW_SHOWNORMAL);
@@ -846,7 +903,7 @@ void CBenchDlg::SaveReport() {
     request.output = AnsiFromWide(path);
     // The refusal in the bench's own words; the reasons of the system come in its language.
     std::string error;
-    if (!OutputsApartFromInputs({RecordsFile()}, {request.output}, error)) {
+    if (!OutputsApartFromInputs({RecordsInUse(), RecordsFile()}, {request.output}, error)) {
         AfxMessageBox((L"Отчёт не сохранён: «" + std::wstring(path) +
                        L"» — файл записей ремонтов стенда, поверх него отчёт не пишется.")
                           .c_str(),
@@ -877,13 +934,13 @@ void CBenchDlg::OpenReportPage() {
     }
     ReportRequest request;
     request.form = ReportForm::Page;
-    request.output = ReportPagePath(AnsiFromWide(temp), RecordsFile());
+    request.output = ReportPagePath(AnsiFromWide(temp), RecordsInUse());
     request.open = true;
     StartReport(std::move(request));
 }
 
 void CBenchDlg::StartReport(ReportRequest request) {
-    request.recordFiles = {RecordsFile()};
+    request.recordFiles = {RecordsInUse()};
     const HWND window = m_hWnd;
     report_ = std::make_unique<ReportJob>(std::move(request),
                                           [window] { ::PostMessageW(window, kReportDone, 0, 0); });
@@ -916,10 +973,8 @@ void CBenchDlg::ReportDone() {
         }
     }
     if (!trouble.empty()) {
-        {
-            ModalScope modal(*this);
-            AfxMessageBox(trouble.c_str(), MB_OK | MB_ICONEXCLAMATION);
-        }
-        Refresh();
+        ModalScope modal(*this);
+        AfxMessageBox(trouble.c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
+    Refresh();  // a Close that waited for the report ends the window now
 }

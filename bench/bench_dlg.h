@@ -53,6 +53,7 @@ private:
     class ModalScope;
 
     std::string RecordsFile() const;
+    std::string RecordsInUse() const;
     std::string ImagePath() const;
     StationRequest Request() const;
 
@@ -79,6 +80,8 @@ private:
     bool OnCommand(int id, int code);
     INT_PTR OnStaticColour(HDC dc, HWND control);
     bool AnswerByKey(WPARAM key);
+    bool SessionMayEnd();
+    void SessionEnds();
     bool AnyRowAsking() const;
     int RunsInProgress() const;
     void Checked(int slot);
@@ -113,10 +116,11 @@ private:
     Closing closing_ = Closing::No;
     bool settingsPending_ = false;  // chosen while boards ran: applied once they have ended
     int modalDepth_ = 0;
-    bool hadRows_ = false;      // the first station's rows have been shown
-    std::wstring notStarted_;   // why no station runs, when none does
-    std::string recordError_;   // why the last record that failed was not written
-    std::wstring shownTotals_;  // as the controls show them
+    bool hadRows_ = false;        // the first station's rows have been shown
+    std::wstring notStarted_;     // why no station runs, when none does
+    std::string recordError_;     // why the last record that failed was not written
+    std::string stationRecords_;  // the records file the station started last writes
+    std::wstring shownTotals_;    // as the controls show them
     std::wstring shownNotice_;
     UINT refreshMs_ = 0;  // the refresh timer's period; 0 while there is none
     std::unique_ptr<DialogPlacement> placement_;

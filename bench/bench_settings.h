@@ -17,6 +17,13 @@ struct BenchSettings {
     bool hold = false;
 };
 
+// Whether two settings make the same bench but for the hold: a change of the hold alone
+// applies to the running bench, which keeps its slots in doubt and their history.
+inline bool SameBenchButHold(const BenchSettings& a, const BenchSettings& b) {
+    return a.ports == b.ports && a.allAdapters == b.allAdapters && a.match == b.match &&
+           a.recordsFile == b.recordsFile && a.imagePath == b.imagePath;
+}
+
 BenchSettings LoadBenchSettings();
 // False when the registry refused them; the bench goes on without.
 bool SaveBenchSettings(const BenchSettings& settings);

@@ -33,14 +33,31 @@ void StationStarter::Start(const StationRequest& request, const BoardRun& run,
         if (made) {
             made(*station);
         }
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            starting_ = station.get();
+            if (stopArming_) {
+                station->StopArming();
+            }
+        }
         station->Start();
     }
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        starting_ = nullptr;
         station_ = std::move(station);
         error_ = error;
     }
     done_();
+}
+
+void StationStarter::StopArming() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    stopArming_ = true;
+    Station* station = starting_ != nullptr ? starting_ : station_.get();
+    if (station != nullptr) {
+        station->StopArming();
+    }
 }
 
 std::unique_ptr<Station> StationStarter::Take(std::string& error) {

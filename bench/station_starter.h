@@ -30,11 +30,18 @@ public:
     // Once done: the started station, or null and why the plan failed (for the operator).
     std::unique_ptr<Station> Take(std::string& error);
 
+    // From the window's thread, at any time: the station, started or not yet, arms no board
+    // (Close or new settings while the station is being started). Its slots must not begin a
+    // board in the time the window's message that it is there takes.
+    void StopArming();
+
 private:
     void Start(const StationRequest& request, const BoardRun& run, const StationChange& changed,
                const std::function<void(Station&)>& made);
 
     std::mutex mutex_;
+    bool stopArming_ = false;
+    Station* starting_ = nullptr;  // from its making until it is handed over
     std::unique_ptr<Station> station_;
     std::string error_;
     std::function<void()> done_;

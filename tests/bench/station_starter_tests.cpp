@@ -99,3 +99,39 @@ TEST(StationStarter, APlanThatFailsGivesItsReasonAndAStationNotTakenEnds) {
 }
 
 }  // namespace
+
+// Close or new settings while the station is being started: stopped at any point, before the
+// plan, while it is made or once it is there, the station it hands over arms no board.
+TEST(StationStarter, AStationStoppedWhileItIsStartedArmsNoBoard) {
+    enum class When { BeforeThePlan, WhenMade, WhenDone };
+    for (When when : {When::BeforeThePlan, When::WhenMade, When::WhenDone}) {
+        StationRequest request;
+        request.ports = {"/nonexistent/repairveld-starter-port"};
+        std::atomic<bool> done{false};
+        std::atomic<bool> go{false};  // the hooks run once the starter is known to them
+        StationStarter* self = nullptr;
+        auto stopAt = [&](When now) {
+            if (now == when) {
+                self->StopArming();
+            }
+        };
+        StationStarter starter(
+            request, NoRun(), [](int, SlotEvent) {},
+            [&] {
+                stopAt(When::WhenDone);
+                done = true;
+            },
+            [&] {
+                Await(go);
+                stopAt(When::BeforeThePlan);
+            },
+            [&](Station&) { stopAt(When::WhenMade); });
+        self = &starter;
+        go = true;
+        ASSERT_TRUE(Await(done));
+        std::string error;
+        std::unique_ptr<Station> station = starter.Take(error);
+        ASSERT_NE(station, nullptr) << error;
+        EXPECT_FALSE(station->Arming()) << static_cast<int>(when);
+    }
+}
