@@ -29,6 +29,13 @@ constexpr int64_t kMostBytesSent = kImageSegments * kLargestSegment;
 // USB interface numbers are one byte.
 constexpr int64_t kLastInterface = 255;
 
+// A JSON number's text as a whole number that fits: not a fraction, an exponent or too large.
+bool WholeNumber(std::string_view number, int64_t& out) {
+    const char* const end = number.data() + number.size();
+    const std::from_chars_result result = std::from_chars(number.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
 // A JSON number's text (as the scanner lets numbers through) as seconds between 0 and a day,
 // to a few units in the last place: a run's length needs no more, and the library's exact
 // reading of doubles would double a 32-bit program's reading of records. False for a number
@@ -118,9 +125,7 @@ public:
         if (!json_.ReadNumber(text)) {
             return false;
         }
-        const char* const end = text.data() + text.size();
-        const std::from_chars_result result = std::from_chars(text.data(), end, out);
-        misfit_ = misfit_ || result.ec != std::errc() || result.ptr != end;
+        misfit_ = misfit_ || !WholeNumber(text, out);
         return true;
     }
 
@@ -135,9 +140,7 @@ public:
         if (!json_.ReadNumber(text)) {
             return false;
         }
-        const char* const end = text.data() + text.size();
-        const std::from_chars_result result = std::from_chars(text.data(), end, out);
-        if (result.ec != std::errc() || result.ptr != end || out < lowest || out > highest) {
+        if (!WholeNumber(text, out) || out < lowest || out > highest) {
             oddFigure = oddFigure != nullptr ? oddFigure : name;
         }
         return true;
@@ -154,10 +157,8 @@ public:
         if (!json_.ReadNumber(text)) {
             return false;
         }
-        const char* const end = text.data() + text.size();
         int64_t value = 0;
-        const std::from_chars_result result = std::from_chars(text.data(), end, value);
-        if (result.ec == std::errc() && result.ptr == end && value >= lowest && value <= highest) {
+        if (WholeNumber(text, value) && value >= lowest && value <= highest) {
             out = value;
         }
         return true;
