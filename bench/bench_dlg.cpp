@@ -391,10 +391,15 @@ void CBenchDlg::ShowRows() {
     const SteadyTime now = std::chrono::steady_clock::now();
     bool newlyAsking = false;
     bool newlyDoubtful = false;
+    // The sound goes with the slot turning suspect, not with its row: a row that asks for the
+    // keys shows the prompt alone and turns amber again after it.
+    suspectHeard_.resize(statuses_.size(), false);
     for (size_t i = 0; i < rows_.size(); ++i) {
         const RowView view = MakeRowView(statuses_[i], now);
         newlyAsking = newlyAsking || (view.asking && !rows_[i]->Asking());
-        newlyDoubtful = newlyDoubtful || (view.doubtful && !rows_[i]->Doubtful());
+        const bool suspect = statuses_[i].caution.suspect;
+        newlyDoubtful = newlyDoubtful || (suspect && !suspectHeard_[i]);
+        suspectHeard_[i] = suspect;
         rows_[i]->Show(view, now);
     }
     if (newlyAsking) {
@@ -438,24 +443,28 @@ void CBenchDlg::ShowTotals(const StationTotals& totals) {
 }
 
 void CBenchDlg::ShowNotice() {
+    const std::string benchNotice = station_ ? watched_->BenchNotice() : std::string();
     std::wstring text = notStarted_;
     if (!recordError_.empty()) {
         text = L"Запись ремонта не сохранена: " + WideFromAnsi(recordError_);
     } else if (settingsPending_) {
         text = L"Новая настройка вступит в силу, когда закончатся начатые платы.";
-    } else if (station_ && !watched_->BenchNotice().empty()) {
-        text = WideFromUtf8(watched_->BenchNotice());
+    } else if (!benchNotice.empty()) {
+        text = WideFromUtf8(benchNotice);
     } else if (report_) {
         text = L"Готовится отчёт…";
     } else if (station_ && !station_->Notice().empty()) {
         text = L"Адаптеров больше, чем слотов: лишние не используются.";
     }
-    if (text != shownNotice_) {
-        // Said once as the whole bench turns to fail alike, with one sound.
-        if (station_ && !watched_->BenchNotice().empty() &&
-            text == WideFromUtf8(watched_->BenchNotice())) {
+    // Said once as the whole bench turns to fail alike, with one sound: not again when another
+    // notice has stood in its place for a while.
+    if (benchNotice != soundedNotice_) {
+        if (!benchNotice.empty()) {
             MessageBeep(MB_ICONHAND);
         }
+        soundedNotice_ = benchNotice;
+    }
+    if (text != shownNotice_) {
         SetDlgItemTextW(m_hWnd, IDC_NOTICE, text.c_str());
         shownNotice_ = text;
     }
@@ -789,8 +798,10 @@ INT_PTR CBenchDlg::OnStaticColour(HDC dc, HWND control) {
 // «Проверено»: the slot's cable and adapter were checked; a row not in doubt has nothing to
 // clear.
 void CBenchDlg::Checked(int slot) {
-    if (!station_ || slot < 1 || slot > static_cast<int>(rows_.size()) ||
-        !rows_[static_cast<size_t>(slot - 1)]->Doubtful()) {
+    // By the slot's caution, not its row's view: a suspect slot asking for the keys is checked
+    // as well.
+    if (!station_ || slot < 1 || slot > static_cast<int>(statuses_.size()) ||
+        !statuses_[static_cast<size_t>(slot - 1)].caution.suspect) {
         return;
     }
     watched_->Acknowledge(slot);

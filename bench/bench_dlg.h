@@ -122,7 +122,9 @@ private:
     std::string stationRecords_;  // the records file the station started last writes
     std::wstring shownTotals_;    // as the controls show them
     std::wstring shownNotice_;
-    UINT refreshMs_ = 0;  // the refresh timer's period; 0 while there is none
+    std::string soundedNotice_;       // the bench's notice last sounded, UTF-8
+    std::vector<bool> suspectHeard_;  // per slot: its turning suspect was sounded
+    UINT refreshMs_ = 0;              // the refresh timer's period; 0 while there is none
     std::unique_ptr<DialogPlacement> placement_;
     HWND tips_ = nullptr;
     HICON icon_ = nullptr;

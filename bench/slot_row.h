@@ -46,7 +46,6 @@ public:
     bool Asking() const { return shown_.asking; }
     // The state's words as shown, whole (UTF-8).
     const std::string& Words() const { return shown_.state; }
-    bool Doubtful() const { return shown_.doubtful; }
     // The last control of the row in the tab order.
     HWND Last() const { return controls_[static_cast<int>(RowPart::Checked)]; }
 
