@@ -40,11 +40,12 @@ trap cleanup EXIT
 "$build/tools/make_image/make_image" --sizes 2500,30000,12345 "$work/image_repair.bin" >/dev/null
 # The station arms until Ctrl-C, so that it still runs at the last reading; the board one
 # more than is counted comes after it. A slot that has ended a run sees a new board by its
-# adapter gone and back; it looks once the run's record is on the disk, and a busy disk may
-# hold that for some hundred milliseconds. An adapter back sooner than it looks is a board
-# swapped faster than hands do, and the slot takes its first prompt for the last board's
-# talk: the swap here is quick for hands, not quicker.
-"$build/tools/boardsim/boardsim" --link "$work/board" --boards $((runs + 1)) --replug --swap-time 700 \
+# adapter gone and back; it looks once the run's record is on the disk, and a busy disk (a
+# sanitizer's build, other builds beside it) may hold that for a second. An adapter back
+# sooner than it looks is taken for the same line, whose talk the slot lets pass for its quiet
+# time (2 s) before it arms, the new board's first prompt with it: the swap here takes longer
+# than that, as a board swapped by hands does.
+"$build/tools/boardsim/boardsim" --link "$work/board" --boards $((runs + 1)) --replug --swap-time 2500 \
     --fault-every 2 --wrong-byte-at 3 --timeout 60 >/dev/null 2>"$work/board.log" &
 board_pid=$!
 within 10 test -L "$work/board" || { echo "boardsim did not start: $(cat "$work/board.log")" >&2; exit 1; }
